@@ -1,0 +1,42 @@
+// CWinApp: the application object. There is one, a static object; the
+// layer's AfxWinMain starts the platform and calls its InitInstance.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/afx/Wnd.h"
+
+struct StartupOptions {
+    bool headless = false;  // no window shown; log lines to standard output
+    std::string hive;       // hive file; empty: the default
+    std::string line;       // Remote Access line backend; empty: the setting
+};
+
+class CWinApp {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    virtual ~CWinApp();
+
+    // Reads the command line before the platform starts; returns -1 to go
+    // on, or the exit status to end with.
+    virtual int ParseCommandLine(const std::vector<std::string>& args, StartupOptions& options);
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // Commands routed from the main window that it did not handle.
+    virtual BOOL OnCmdMsg(UINT id, WORD code);
+    // The platform's application help: the program's help index.
+    void OnHelp();
+
+    CWnd* m_pMainWnd = nullptr;
+    const char* m_pszAppName;
+    int m_exitCode = 0;
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();
+int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+BOOL AfxSocketInit();
+void Enable3dControlsStatic();
+// Starts the platform, runs the application object and returns the exit status.
+int AfxWinMain(int argc, char** argv);

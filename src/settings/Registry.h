@@ -1,0 +1,24 @@
+// CRegistry: the one way the program reads and writes its settings. A
+// short-lived value object bound to a default key; every operation opens the
+// key, does one read or write and closes it again.
+#pragma once
+
+#include "platform/afx/Wnd.h"
+#include "platform/win/WinTypes.h"
+
+class CRegistry : public CWnd {
+public:
+    // keyPath must outlive the object (callers pass literals).
+    CRegistry(const char* keyPath, HKEY root);
+
+    CString ReadString(const char* name, const char* keyPath = nullptr, HKEY root = nullptr);
+    DWORD ReadNumber(const char* name, const char* keyPath = nullptr, HKEY root = nullptr);
+    void WriteString(const char* name, const CString& text, const char* keyPath = nullptr, HKEY root = nullptr);
+    void WriteNumber(const char* name, DWORD number, const char* keyPath = nullptr, HKEY root = nullptr);
+
+    static constexpr int kMaxString = 9999;
+
+private:
+    const char* m_subKey;
+    HKEY m_root;
+};
