@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/afx/Wnd.h"
+#include "platform/win/Template.h"
 
 class CDialog : public CWnd {
 public:
@@ -12,6 +13,9 @@ public:
 
     virtual long DoModal();
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    // Modeless, from a template the caller holds (windows of the layer's own,
+    // such as the Remote Access service's prompt).
+    BOOL CreateIndirect(const res::DialogTemplate& dialogTemplate, CWnd* parent = nullptr);
     void EndDialog(int result);
 
     virtual BOOL OnInitDialog();
