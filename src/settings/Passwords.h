@@ -1,0 +1,30 @@
+// Stored passwords. The value Password and the password field of every
+// server-list entry are kept protected for the current user: the marker, then
+// the protected bytes as printable text without blanks. A stored text without
+// the marker is a plain password from an earlier version; it is used as it
+// stands and stored protected at its next write. The password is plain only
+// in memory; nothing else in the program writes one.
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/win/WinTypes.h"
+
+class CRegistry;
+
+// Begins every protected password; no plain password of an earlier version is
+// taken to begin with it.
+inline constexpr char kPasswordMarker[] = "{QL1}";
+
+// The stored form of plain. FALSE when it cannot be protected (the user's key
+// cannot be used; the user has been told why). An empty password stays empty.
+BOOL ProtectPassword(const CString& plain, CString* stored);
+// The password of a stored form: a marked one unprotected, or empty when it
+// does not open; an unmarked one as it stands.
+CString UnprotectPassword(const CString& stored);
+
+CString ReadPassword(CRegistry& reg, const char* name);
+// Stores plain protected. When it cannot be protected nothing is written and
+// the store's own box for a value that cannot be set is shown.
+void WritePassword(CRegistry& reg, const char* name, const CString& plain);
+// The store's box for a value that cannot be set.
+void ReportCannotSet(CRegistry& reg, const char* name);
