@@ -7,18 +7,23 @@
 #include "platform/win/WinTypes.h"
 
 class CRegistry : public CWnd {
-public:
+  public:
     // keyPath must outlive the object (callers pass literals).
     CRegistry(const char* keyPath, HKEY root);
 
     CString ReadString(const char* name, const char* keyPath = nullptr, HKEY root = nullptr);
     DWORD ReadNumber(const char* name, const char* keyPath = nullptr, HKEY root = nullptr);
-    void WriteString(const char* name, const CString& text, const char* keyPath = nullptr, HKEY root = nullptr);
+    void WriteString(const char* name, const CString& text, const char* keyPath = nullptr,
+                     HKEY root = nullptr);
     void WriteNumber(const char* name, DWORD number, const char* keyPath = nullptr, HKEY root = nullptr);
 
     static constexpr int kMaxString = 9999;
 
-private:
+  private:
+    // Creates or opens the key, sets one value and reports a failure.
+    void WriteValue(const char* name, DWORD type, const BYTE* data, DWORD size, const char* keyPath,
+                    HKEY root);
+
     const char* m_subKey;
     HKEY m_root;
 };

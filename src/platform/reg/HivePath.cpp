@@ -1,0 +1,61 @@
+// Where the hive lives: chosen once on the command line, else by the
+// environment, else the user's configuration folder.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/reg/RegApi.h"
+
+namespace reg {
+
+namespace {
+
+struct Chosen {
+    std::mutex mutex;
+    std::string path;
+};
+// Never destroyed: threads may still ask while the process exits.
+Chosen& TheChosen() {
+    static Chosen* chosen = new Chosen;
+    return *chosen;
+}
+
+std::string ConfigFolder() {
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/') return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir) {
+        return std::string(found->pw_dir) + "/.config";
+    }
+    return ".config";
+}
+
+}  // namespace
+
+void SetHivePath(const std::string& path) {
+    std::lock_guard lock(TheChosen().mutex);
+    TheChosen().path = path;
+}
+
+std::string HivePath() {
+    {
+        std::lock_guard lock(TheChosen().mutex);
+        if (!TheChosen().path.empty()) return TheChosen().path;
+    }
+    if (const char* env = std::getenv("QUORLINE_HIVE"); env && *env) return env;
+    return ConfigFolder() + "/quorline/hkcu.reg";
+}
+
+std::string HiveFolder() {
+    const std::string path = HivePath();
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace reg

@@ -1,0 +1,25 @@
+// The hive file shared by every thread and process of the user. Each
+// operation takes a flock on the lock file beside the hive (shared to read,
+// exclusive to write), opened afresh so that threads exclude each other too.
+// A write reads the current file, changes it and puts a complete new file in
+// its place with a rename, so no write is lost or torn, whoever else writes
+// at the same time and whenever a process dies.
+#pragma once
+
+#include <functional>
+
+#include "platform/reg/Hive.h"
+
+namespace reg {
+
+class HiveStore {
+  public:
+    // Calls read with the current contents; returns its result, or the
+    // error that kept the hive from being read.
+    static LONG Read(const std::function<LONG(const Hive& hive)>& read);
+    // Calls write with the current contents to change them; when it reports
+    // a change, the new contents are stored before the lock is let go.
+    static LONG Write(const std::function<LONG(Hive& hive, bool* changed)>& write);
+};
+
+}  // namespace reg

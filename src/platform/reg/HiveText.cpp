@@ -1,0 +1,285 @@
+#include "platform/reg/HiveText.h"
+
+#include <cstdio>
+
+#include "platform/reg/RegApi.h"
+
+namespace reg {
+
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
+
+// The named escapes; every other control byte is written as \xHH.
+struct Escape {
+    char byte;
+    char letter;
+};
+constexpr Escape kEscapes[] = {{'\\', '\\'}, {'"', '"'}, {'\r', 'r'}, {'\n', 'n'}, {'\t', 't'}};
+
+const char kHexDigits[] = "0123456789abcdef";
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+    out += kHexDigits[byte >> 4];
+    out += kHexDigits[byte & 0xF];
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+    out += '"';
+    for (char c : text) {
+        const Escape* named = nullptr;
+        for (const Escape& e : kEscapes) {
+            if (e.byte == c) named = &e;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        if (named) {
+            out += '\\';
+            out += named->letter;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            out += "\\x";
+            AppendHexByte(out, byte);
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void AppendValue(std::string& out, const Value& value) {
+    if (value.name.empty()) {
+        out += '@';
+    } else {
+        AppendQuoted(out, value.name);
+    }
+    out += '=';
+    if (value.type == REG_SZ) {
+        AppendQuoted(out, value.data);
+    } else if (value.type == REG_DWORD && value.data.size() == 4) {
+        DWORD number = 0;
+        for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[i]);
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(number));
+        out += "dword:";
+        out += digits;
+    } else {
+        char type[24];
+        std::snprintf(type, sizeof type, "hex(%x):", static_cast<unsigned>(value.type));
+        out += type;
+        for (size_t i = 0; i < value.data.size(); ++i) {
+            if (i) out += ',';
+            AppendHexByte(out, static_cast<unsigned char>(value.data[i]));
+        }
+    }
+    out += '\n';
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A whole number of 1 to maxDigits hex digits.
+bool ParseHexNumber(std::string_view digits, size_t maxDigits, DWORD* number) {
+    if (digits.empty() || digits.size() > maxDigits) return false;
+    DWORD n = 0;
+    for (char c : digits) {
+        const int v = HexValue(c);
+        if (v < 0) return false;
+        n = (n << 4) | static_cast<DWORD>(v);
+    }
+    *number = n;
+    return true;
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+// Reads the file line by line; what a line holds, without its end and
+// without blanks around it.
+class Lines {
+  public:
+    explicit Lines(std::string_view text) : m_text(text) {}
+    bool Next(std::string_view* line) {
+        if (m_pos >= m_text.size()) return false;
+        size_t end = m_text.find('\n', m_pos);
+        if (end == std::string_view::npos) end = m_text.size();
+        *line = Trim(m_text.substr(m_pos, end - m_pos));
+        m_pos = end + 1;
+        ++m_number;
+        return true;
+    }
+    int number() const { return m_number; }
+
+  private:
+    std::string_view m_text;
+    size_t m_pos = 0;
+    int m_number = 0;
+};
+
+class Parser {
+  public:
+    Parser(std::string_view text, std::string* error) : m_lines(text), m_error(error) {}
+
+    std::optional<Hive> Run() {
+        std::string_view line;
+        if (!m_lines.Next(&line) || line != kHeader) {
+            Fail("the first line is not " + std::string(kHeader));
+            return std::nullopt;
+        }
+        Key* key = nullptr;
+        while (m_lines.Next(&line)) {
+            if (line.empty() || line.front() == ';') continue;
+            const bool ok = line.front() == '[' ? Section(line, &key)
+                            : key               ? ValueLine(line, key)
+                                                : Fail("a value comes before the first key");
+            if (!ok) return std::nullopt;
+        }
+        return std::move(m_hive);
+    }
+
+  private:
+    bool Fail(const std::string& why) {
+        if (m_error) *m_error = "line " + std::to_string(m_lines.number()) + ": " + why;
+        return false;
+    }
+
+    bool Section(std::string_view line, Key** key) {
+        if (line.back() != ']') return Fail("a key line does not end in ]");
+        std::string_view name = line.substr(1, line.size() - 2);
+        if (!Hive::SameName(name.substr(0, kRoot.size()), kRoot) ||
+            (name.size() > kRoot.size() && name[kRoot.size()] != '\\')) {
+            return Fail("a key is not under " + std::string(kRoot));
+        }
+        name.remove_prefix(std::min(name.size(), kRoot.size() + 1));
+        std::string path;
+        if (!Hive::JoinPath("", name, &path)) return Fail("a key name is not valid");
+        *key = &m_hive.Create(path);
+        return true;
+    }
+
+    // A quoted text at the start of s, unescaped into *out; s moves past it.
+    bool Quoted(std::string_view& s, std::string* out) {
+        if (s.empty() || s.front() != '"') return Fail("a quote is missing");
+        size_t i = 1;
+        out->clear();
+        while (i < s.size() && s[i] != '"') {
+            char c = s[i++];
+            if (c == '\\') {
+                if (i >= s.size()) break;
+                const char letter = s[i++];
+                bool known = false;
+                for (const Escape& e : kEscapes) {
+                    if (e.letter == letter) c = e.byte, known = true;
+                }
+                if (letter == 'x') {
+                    DWORD byte = 0;
+                    if (i + 2 > s.size() || !ParseHexNumber(s.substr(i, 2), 2, &byte)) {
+                        return Fail("a \\x escape lacks its two hex digits");
+                    }
+                    c = static_cast<char>(byte);
+                    i += 2;
+                    known = true;
+                }
+                if (!known) return Fail(std::string("unknown escape \\") + letter);
+            }
+            *out += c;
+        }
+        if (i >= s.size()) return Fail("a text is not closed");
+        s.remove_prefix(i + 1);
+        return true;
+    }
+
+    // Hex bytes "00,ff,..", continued on the next lines after a backslash.
+    bool HexBytes(std::string_view s, std::string* out) {
+        std::string joined;
+        while (!s.empty() && s.back() == '\\') {
+            joined += s.substr(0, s.size() - 1);
+            if (!m_lines.Next(&s)) return Fail("hex data is continued past the end");
+        }
+        joined += s;
+        std::string_view rest = joined;
+        while (!Trim(rest).empty()) {
+            const size_t comma = rest.find(',');
+            DWORD byte = 0;
+            if (!ParseHexNumber(Trim(rest.substr(0, comma)), 2, &byte))
+                return Fail("a hex byte is not valid");
+            *out += static_cast<char>(byte);
+            if (comma == std::string_view::npos) break;
+            rest.remove_prefix(comma + 1);
+            if (Trim(rest).empty()) return Fail("hex data ends in a comma");
+        }
+        return true;
+    }
+
+    bool ValueLine(std::string_view s, Key* key) {
+        std::string name;
+        if (s.front() == '@') {
+            s.remove_prefix(1);
+        } else if (!Quoted(s, &name)) {
+            return false;
+        }
+        if (s.empty() || s.front() != '=') return Fail("= is missing after a value name");
+        s.remove_prefix(1);
+        std::string data;
+        DWORD type = REG_SZ;
+        if (!s.empty() && s.front() == '"') {
+            if (!Quoted(s, &data)) return false;
+            if (!s.empty()) return Fail("something follows a text");
+        } else if (s.substr(0, 6) == "dword:") {
+            DWORD number = 0;
+            if (!ParseHexNumber(s.substr(6), 8, &number)) return Fail("a dword is not 1 to 8 hex digits");
+            type = REG_DWORD;
+            for (int i = 0; i < 4; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
+        } else if (s.substr(0, 4) == "hex:") {
+            type = REG_BINARY;
+            if (!HexBytes(s.substr(4), &data)) return false;
+        } else if (s.substr(0, 4) == "hex(") {
+            const size_t close = s.find("):");
+            if (close == std::string_view::npos || !ParseHexNumber(s.substr(4, close - 4), 8, &type)) {
+                return Fail("a hex(type) is not valid");
+            }
+            if (!HexBytes(s.substr(close + 2), &data)) return false;
+        } else {
+            return Fail("a value is neither text, dword nor hex");
+        }
+        key->Set(name, type, data);
+        return true;
+    }
+
+    Lines m_lines;
+    std::string* m_error;
+    Hive m_hive;
+};
+
+}  // namespace
+
+std::string FormatHive(const Hive& hive) {
+    std::string out(kHeader);
+    out += "\n\n";
+    for (const auto& [folded, key] : hive.keys()) {
+        out += '[';
+        out += kRoot;
+        if (!key.path.empty()) {
+            out += '\\';
+            out += key.path;
+        }
+        out += "]\n";
+        for (const Value& value : key.values) AppendValue(out, value);
+        out += '\n';
+    }
+    return out;
+}
+
+std::optional<Hive> ParseHive(std::string_view text, std::string* error) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    return Parser(text, error).Run();
+}
+
+}  // namespace reg
