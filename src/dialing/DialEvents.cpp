@@ -1,10 +1,10 @@
 #include "dialing/DialEvents.h"
 
+#include "platform/ras/RasApi.h"
+
 namespace {
 
-constexpr DWORD kStateConnected = 0x2000;                // RASCS_Connected
-constexpr DWORD kUserDisconnection = 631;                // our own hang-up: not an event
-constexpr const char kLineBusy[] = "The line is busy.";  // the platform's text for 676
+constexpr const char kLineBusy[] = "The line is busy.";  // the platform's text for ERROR_LINE_BUSY
 
 struct EventText {
     DWORD code;
@@ -13,14 +13,14 @@ struct EventText {
 };
 
 const EventText kEventTexts[] = {
-    {692, "Hardware failure or no dial tone.", EventClass::NoDialTone},
-    {680, "There is no dial tone.", EventClass::NoDialTone},
-    {629, "Disconnect by remote server.", EventClass::Redial},
-    {635, "Unknown error.", EventClass::Redial},
-    {638, "The request has timed out.", EventClass::Redial},
-    {645, "Internal authentication error.", EventClass::Redial},
-    {650, "The Remote Access server is not responding.", EventClass::Redial},
-    {678, "There is no answer.", EventClass::Redial},
+    {ERROR_HARDWARE_FAILURE, "Hardware failure or no dial tone.", EventClass::NoDialTone},
+    {ERROR_NO_DIALTONE, "There is no dial tone.", EventClass::NoDialTone},
+    {ERROR_PORT_DISCONNECTED, "Disconnect by remote server.", EventClass::Redial},
+    {ERROR_UNKNOWN, "Unknown error.", EventClass::Redial},
+    {ERROR_REQUEST_TIMEOUT, "The request has timed out.", EventClass::Redial},
+    {ERROR_AUTH_INTERNAL, "Internal authentication error.", EventClass::Redial},
+    {ERROR_SERVER_NOT_RESPONDING, "The Remote Access server is not responding.", EventClass::Redial},
+    {ERROR_NO_ANSWER, "There is no answer.", EventClass::Redial},
 };
 
 }  // namespace
@@ -36,8 +36,9 @@ CString DialErrorText(DWORD code, const PlatformErrorText& platformText) {
 }
 
 std::optional<DialEvent> DialEventFor(DWORD state, DWORD error, const PlatformErrorText& platformText) {
-    if (state == kStateConnected) return DialEvent{kConnectedEvent, FALSE};
-    if (error == 0 || error == kUserDisconnection) return std::nullopt;
+    if (state == RASCS_Connected) return DialEvent{kConnectedEvent, FALSE};
+    if (error == 0) return std::nullopt;
+    if (error == ERROR_USER_DISCONNECTION) return std::nullopt;  // our own hang-up: not an event
     DialEvent event{DialErrorText(error, platformText), TRUE};
     for (const EventText& entry : kEventTexts) {
         if (entry.code == error) event.text = entry.text;

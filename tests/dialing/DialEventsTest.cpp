@@ -4,9 +4,9 @@
 
 #include <map>
 
-namespace {
+#include "platform/ras/RasApi.h"
 
-constexpr DWORD kConnected = 0x2000;
+namespace {
 
 // Stands in for the platform's error texts.
 PlatformErrorText Texts(std::map<DWORD, CString> texts) {
@@ -28,8 +28,8 @@ class FailureTest : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(FailureTest, TextAndClass) {
     const CodeCase& c = GetParam();
-    const auto event =
-        DialEventFor(0x10, c.code, Texts({{676, "The line is busy."}, {c.code, "Platform text."}}));
+    const auto event = DialEventFor(RASCS_ConnectDevice, c.code,
+                                    Texts({{676, "The line is busy."}, {c.code, "Platform text."}}));
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->text, c.text);
     EXPECT_TRUE(event->hangUp);
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{691, "Platform text.", EventClass::Other}));
 
 TEST(DialEventFor, ConnectedWithoutHangUp) {
-    const auto event = DialEventFor(kConnected, 0, Texts({}));
+    const auto event = DialEventFor(RASCS_Connected, 0, Texts({}));
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->text, "Connected");
     EXPECT_FALSE(event->hangUp);
@@ -59,14 +59,14 @@ TEST(DialEventFor, ConnectedWithoutHangUp) {
 
 TEST(DialEventFor, NothingForProgressOrOwnHangUp) {
     const auto platform = Texts({{631, "The port was disconnected by the user."}});
-    EXPECT_FALSE(DialEventFor(0x10, 0, platform).has_value());
-    EXPECT_FALSE(DialEventFor(0x2001, 0, platform).has_value());
-    EXPECT_FALSE(DialEventFor(0x10, 631, platform).has_value());
+    EXPECT_FALSE(DialEventFor(RASCS_ConnectDevice, 0, platform).has_value());
+    EXPECT_FALSE(DialEventFor(RASCS_Disconnected, 0, platform).has_value());
+    EXPECT_FALSE(DialEventFor(RASCS_ConnectDevice, 631, platform).has_value());
 }
 
 TEST(DialEventFor, UndefinedWhenPlatformHasNoText) {
     for (const auto& platform : {Texts({}), Texts({{718, ""}})}) {
-        const auto event = DialEventFor(0x10, 718, platform);
+        const auto event = DialEventFor(RASCS_ConnectDevice, 718, platform);
         ASSERT_TRUE(event.has_value());
         EXPECT_EQ(event->text, "Undefined RAS Dial Error (718).");
         EXPECT_TRUE(event->hangUp);
