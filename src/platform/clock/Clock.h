@@ -71,8 +71,9 @@ public:
     virtual void Cancel(std::uint64_t id) = 0;
     // Sleep on the window thread: messages keep flowing meanwhile.
     virtual void SleepOnWindowThread(Ms delay) = 0;
-    // Registers a pending wait; the clock fires it through Fire() when due.
-    virtual void AddWait(const std::shared_ptr<Wait::State>& wait, Ms due) = 0;
+    // Registers a pending wait. True when the clock fires it itself (the test
+    // clock); false when the waiting thread times its own wait in real time.
+    virtual bool AddWait(const std::shared_ptr<Wait::State>& wait, Ms due) = 0;
     virtual void RemoveWait(const std::shared_ptr<Wait::State>& wait) = 0;
     virtual void ActivityChanged(int delta) = 0;
 };

@@ -19,7 +19,7 @@ public:
     std::uint64_t Schedule(Ms due, std::function<void()> fn) override;
     void Cancel(std::uint64_t id) override;
     void SleepOnWindowThread(Ms delay) override;
-    void AddWait(const std::shared_ptr<Wait::State>& wait, Ms due) override;
+    bool AddWait(const std::shared_ptr<Wait::State>& wait, Ms due) override;
     void RemoveWait(const std::shared_ptr<Wait::State>& wait) override;
     void ActivityChanged(int delta) override;
 

@@ -10,5 +10,13 @@ namespace win {
 void Invoke(const std::function<void()>& fn);
 // Queues fn for the window thread and returns.
 void Post(std::function<void()> fn);
+// Runs what was queued for the window thread (the test clock uses this to
+// settle); returns how many ran.
+int DrainPosted();
+// How many queued calls have not run yet.
+int PendingPosts();
+// Records the calling thread as the window thread (at start-up).
+void SetWindowThread();
+bool OnWindowThread();
 
 }  // namespace win

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds QuorLine and starts it. Arguments go to the program (try --help).
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target quorline quorline-line
+exec build/src/quorline "$@"

@@ -1,0 +1,89 @@
+#include "app/CommandLine.h"
+
+#include <cstdio>
+
+namespace app {
+namespace {
+
+enum class Option { Headless, Hive, Line, Demo, Help, Version };
+
+struct OptionSpec {
+    const char* name;
+    const char* argument;  // null: takes none
+    Option option;
+    const char* help;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--headless", nullptr, Option::Headless,
+     "run without a window: the status log goes to standard output, message boxes to standard error"},
+    {"--hive", "FILE", Option::Hive, "keep the settings in FILE instead of the default hive"},
+    {"--line", "NAME", Option::Line, "use the Remote Access line NAME (simulated)"},
+    {"--demo", nullptr, Option::Demo, "dial a demonstration phonebook on the simulated line, settings untouched"},
+    {"--help", nullptr, Option::Help, "show this help and exit"},
+    {"--version", nullptr, Option::Version, "show the version and exit"},
+};
+
+}  // namespace
+
+std::string Usage() {
+    std::string text = "Usage: quorline [OPTION]...\nDials the Internet over a modem, keeps the line and checks mail.\n\n";
+    for (const auto& o : kOptions) {
+        std::string left = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        text += left + o.help + "\n";
+    }
+    return text;
+}
+
+int ParseArguments(const std::vector<std::string>& args, CommandLine& out) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const OptionSpec* spec = nullptr;
+        std::string value;
+        for (const auto& o : kOptions) {
+            std::string name = o.name;
+            if (arg == name) {
+                spec = &o;
+            } else if (o.argument && arg.rfind(name + "=", 0) == 0) {
+                spec = &o;
+                value = arg.substr(name.size() + 1);
+            }
+            if (spec) break;
+        }
+        if (!spec) {
+            std::fprintf(stderr, "quorline: unknown option '%s'\nTry 'quorline --help'.\n", arg.c_str());
+            return 2;
+        }
+        if (spec->argument && value.empty()) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                std::fprintf(stderr, "quorline: option '%s' needs %s\n", spec->name, spec->argument);
+                return 2;
+            }
+            value = args[++i];
+        }
+        switch (spec->option) {
+            case Option::Headless:
+                out.options.headless = true;
+                break;
+            case Option::Hive:
+                out.options.hive = value;
+                break;
+            case Option::Line:
+                out.options.line = value;
+                break;
+            case Option::Demo:
+                out.demo = true;
+                break;
+            case Option::Help:
+                std::fputs(Usage().c_str(), stdout);
+                return 0;
+            case Option::Version:
+                std::puts("QuorLine 3.10");
+                return 0;
+        }
+    }
+    return -1;
+}
+
+}  // namespace app

@@ -1,0 +1,26 @@
+// CDialerApp: the application object; it runs the main window modally and
+// the program ends with it.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "platform/afx/WinApp.h"
+
+class CDialerApp : public CWinApp {
+public:
+    CDialerApp();
+    int ParseCommandLine(const std::vector<std::string>& args, StartupOptions& options) override;
+    BOOL InitInstance() override;
+    BOOL OnCmdMsg(UINT id, WORD code) override;
+
+    void OnConnect();
+    void OnExit();
+    void OnConfiguration();
+    void OnAbout();
+
+    const app::CommandLine& commandLine() const { return m_commandLine; }
+
+private:
+    app::CommandLine m_commandLine;
+};
+
+CDialerApp& TheApp();

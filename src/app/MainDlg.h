@@ -1,0 +1,117 @@
+// CMainDlg: the main window (dialog 102) and the home of all run-time state.
+// Its operations are spread over the subsystem folders, one file a feature.
+#pragma once
+
+#include "platform/afx/Controls.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/MessageMap.h"
+#include "platform/ras/RasApi.h"
+
+class CWinThread;
+class CNewMailDlg;
+class CCheckMailDlg;
+
+// The private message of the tray icon's callback.
+constexpr UINT WM_TRAYNOTIFY = 0x8AED;
+
+class CMainDlg : public CDialog {
+public:
+    static constexpr int kPlanSize = 999;
+    // The status log keeps the newest lines so a program left running for
+    // months keeps a flat memory; older ones go in blocks.
+    static constexpr int kLogLines = 5000;
+    static constexpr int kLogTrimBlock = 500;
+
+    explicit CMainDlg(CWnd* parent = nullptr);
+
+    // Fields, in the order of the design.
+    BOOL m_checkNowDial;
+    BOOL m_keepIcq;
+    BOOL m_checkOnline;
+    BOOL m_schedule;
+    BOOL m_keepOnline;
+    BOOL m_dialing;
+    BOOL m_hold;
+    CString m_lastMailSummary;
+    CEdit m_logEdit;
+    CString m_elapsed;
+    CString m_log;
+    CString m_mailSummary;
+    CString m_event;
+    CWinThread* m_mailThread;
+    HICON m_hIcon;
+    CString m_connection;
+    CString m_userName;
+    CString m_password;
+    HRASCONN m_hRasConn;
+    CString m_normal[kPlanSize];
+    CString m_plan[kPlanSize];
+    CString m_super[3];
+    CString m_prefix;
+    CString m_after;
+    BOOL m_exitWhenConnected;
+    BOOL m_retry;
+    int m_planIndex;
+    int m_limitedTime;
+    int m_delay;
+    BOOL m_scheduleDial;
+    int m_interval;
+    int m_shortInterval;
+    CNewMailDlg* m_notice;
+    CCheckMailDlg* m_checkMailDlg;
+
+    // Shared operations.
+    BOOL StartTimer(UINT id, UINT periodMs);
+    void RefreshLog();
+    void ResetToIdle();
+    // Appends one line (CR LF added) to the status log and refreshes it.
+    void Log(const CString& line);
+    void LoadSettings();
+    BOOL IsConnected(BOOL hangUp);
+    BOOL OnConnected(BOOL fromEvent);
+    void LaunchPrograms();
+    void UpdateStatusCaption();
+    BOOL AddTrayIcon(UINT id, HICON icon, const char* tip);
+    BOOL SetTrayTip(const CString& text);
+    BOOL RemoveTrayIcon(UINT id);
+
+    // Handlers.
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnSize(UINT type, int cx, int cy);
+    void OnGetMinMaxInfo(MINMAXINFO* info);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    void OnShowWindow(BOOL show, UINT status);
+    void OnTrayNotify(WPARAM id, LPARAM mouseMessage);
+
+    // The dial cycle.
+    void OnStart();
+    void OnStop();
+    void OnNext();
+    void OnDial();
+    void OnEvent();
+    void PlaceCall();
+    void TickElapsed();
+    void LoadNumberPlan();
+    void OnCallTimeLimit();
+    void OnRedialDelay();
+    void OnLineFreeWait();
+    void OnHideAfterStart();
+
+    // Switch commands of the menus (their features come with keeping the
+    // connection, the ICQ keeper and the mail checks).
+    void OnCheckNow();
+    void OnEnableCheckEmail();
+    void OnDisconnectAndExit();
+    void OnKeepIcq();
+    void OnKeepOnline();
+
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+private:
+    void ReadCallSettings();
+    std::size_t m_printed = 0;   // how much of the log standard output has seen
+    std::size_t m_logLines = 0;
+    static const afx::MessageMap<CMainDlg>& Messages();
+};

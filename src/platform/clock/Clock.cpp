@@ -1,0 +1,117 @@
+#include "platform/clock/Clock.h"
+
+#include <chrono>
+
+#include "platform/clock/ClockState.h"
+
+namespace clk {
+
+namespace {
+std::unique_ptr<Clock>& Installed() {
+    static std::unique_ptr<Clock> clock;
+    return clock;
+}
+}  // namespace
+
+Clock& Get() {
+    auto& clock = Installed();
+    if (!clock) clock = MakeRealClock();
+    return *clock;
+}
+
+void Install(std::unique_ptr<Clock> clock) { Installed() = std::move(clock); }
+
+Activity::Activity() : m_active(true) { Get().ActivityChanged(+1); }
+
+Activity::~Activity() { Release(); }
+
+Activity::Activity(Activity&& other) noexcept : m_active(other.m_active), m_suspended(other.m_suspended) {
+    other.m_active = false;
+}
+
+Activity& Activity::operator=(Activity&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_active = other.m_active;
+        m_suspended = other.m_suspended;
+        other.m_active = false;
+    }
+    return *this;
+}
+
+void Activity::Release() {
+    if (m_active && !m_suspended) Get().ActivityChanged(-1);
+    m_active = false;
+    m_suspended = false;
+}
+
+void Activity::Suspend() {
+    if (m_active && !m_suspended) {
+        m_suspended = true;
+        Get().ActivityChanged(-1);
+    }
+}
+
+void Activity::Resume() { m_suspended = false; }
+
+void EndWait(const std::shared_ptr<Wait::State>& state, bool byClock) {
+    bool counts;
+    {
+        std::lock_guard lock(state->mutex);
+        if (state->fired || state->woken || state->ending) return;
+        state->ending = true;
+        counts = state->counts;
+    }
+    // Counted before the waiter can run again: never a moment of false quiet.
+    if (counts) Get().ActivityChanged(+1);
+    std::lock_guard lock(state->mutex);
+    if (byClock)
+        state->fired = true;
+    else
+        state->woken = true;
+    state->cv.notify_all();
+}
+
+Wait::Wait() : m_state(std::make_shared<State>()) {}
+
+Wait::~Wait() { Get().RemoveWait(m_state); }
+
+bool Wait::woken() const {
+    std::lock_guard lock(m_state->mutex);
+    return m_state->woken;
+}
+
+void Wait::Wake() { EndWait(m_state, false); }
+
+bool Wait::For(Ms delay, Activity& activity) { return Until(Get().Now() + delay, activity); }
+
+bool Wait::Until(Ms due, Activity& activity) {
+    Clock& clock = Get();
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->woken) return false;
+        m_state->fired = false;
+        m_state->ending = false;
+        m_state->counts = activity.m_active && !activity.m_suspended;
+    }
+    if (clock.Now() >= due) return true;
+    // Suspend before registering, so the clock may fire the wait at once.
+    bool counts = m_state->counts;
+    if (counts) activity.Suspend();
+    bool firedByClock = clock.AddWait(m_state, due);
+    std::unique_lock lock(m_state->mutex);
+    if (firedByClock) {
+        m_state->cv.wait(lock, [&] { return m_state->fired || m_state->woken; });
+    } else {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(due - clock.Now());
+        m_state->cv.wait_until(lock, deadline, [&] { return m_state->woken; });
+        if (!m_state->woken) m_state->fired = true;
+    }
+    bool reached = m_state->fired;
+    lock.unlock();
+    clock.RemoveWait(m_state);
+    if (counts) activity.Resume();
+    return reached;
+}
+
+}  // namespace clk

@@ -1,0 +1,242 @@
+// Builds a dialog's widgets from its template, at positions converted from
+// dialog units with the dialog's font.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/win/DialogWidget.h"
+#include "platform/win/Icons.h"
+#include "platform/win/MenuBar.h"
+#include "platform/win/Peer.h"
+#include "platform/win/WinApi.h"
+
+namespace win {
+namespace {
+
+// "MS Sans Serif" and its kin are the desktop's sans serif here.
+QFont DialogFont(const res::DialogTemplate& t) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (t.font.empty() || t.font.find("Sans Serif") != std::string::npos || t.font == "MS Shell Dlg")
+        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
+    else {
+        font.setFamily(QString::fromStdString(t.font));
+        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
+    }
+    return font;
+}
+
+struct Units {
+    double x, y;  // pixels per dialog unit
+    explicit Units(const QFont& font) {
+        QFontMetrics fm(font);
+        int avg = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+        x = avg / 4.0;
+        y = fm.height() / 8.0;
+    }
+    QRect Rect(int l, int t, int w, int h) const {
+        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5), static_cast<int>(w * x + 0.5),
+                     static_cast<int>(h * y + 0.5));
+    }
+};
+
+void SendCommand(HWND control, WORD code) {
+    Window* w = Find(control);
+    if (!w || !w->parent) return;
+    Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code), reinterpret_cast<LPARAM>(control));
+}
+
+QWidget* MakeButton(Window* w, QWidget* parent, DialogWidget* dialog) {
+    HWND h = w->handle;
+    DWORD type = w->style & BS_TYPEMASK;
+    QString text = ToQt(w->text);
+    if (type == BS_GROUPBOX) return new QGroupBox(text, parent);
+    if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) {
+        QAbstractButton* b = type == BS_AUTOCHECKBOX ? static_cast<QAbstractButton*>(new QCheckBox(text, parent))
+                                                     : static_cast<QAbstractButton*>(new QRadioButton(text, parent));
+        if (type == BS_AUTORADIOBUTTON) b->setAutoExclusive(false);
+        QObject::connect(b, &QAbstractButton::clicked, [h, type](bool) {
+            Window* cw = Find(h);
+            if (!cw) return;
+            if (type == BS_AUTOCHECKBOX) {
+                cw->check = cw->check ? 0 : 1;
+            } else {
+                // A radio button checks itself and clears the others of its group.
+                if (Window* p = Find(cw->parent)) {
+                    auto& sibs = p->children;
+                    auto it = std::find(sibs.begin(), sibs.end(), h);
+                    auto start = it;
+                    while (start != sibs.begin()) {
+                        Window* sw = Find(*start);
+                        if (sw && (sw->style & WS_GROUP)) break;
+                        --start;
+                    }
+                    for (auto i = start; i != sibs.end(); ++i) {
+                        Window* sw = Find(*i);
+                        if (!sw) continue;
+                        if (i != start && (sw->style & WS_GROUP)) break;
+                        if (sw->className == "Button" && (sw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && *i != h) {
+                            sw->check = 0;
+                            SyncCheck(sw);
+                        }
+                    }
+                }
+                cw->check = 1;
+            }
+            SyncCheck(cw);
+            SendCommand(h, BN_CLICKED);
+        });
+        return b;
+    }
+    auto* b = new QPushButton(text, parent);
+    b->setAutoDefault(false);
+    if (type == BS_DEFPUSHBUTTON) {
+        b->setDefault(true);
+        if (Window* d = Find(w->parent)) d->defaultId = w->id;
+    }
+    QObject::connect(b, &QPushButton::clicked, [h] { SendCommand(h, BN_CLICKED); });
+    (void)dialog;
+    return b;
+}
+
+QWidget* MakeEdit(Window* w, QWidget* parent, DialogWidget* dialog) {
+    HWND h = w->handle;
+    if (w->style & ES_MULTILINE) {
+        auto* e = new QPlainTextEdit(parent);
+        e->setReadOnly(w->style & ES_READONLY);
+        e->setLineWrapMode(w->style & WS_HSCROLL ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        e->setVerticalScrollBarPolicy(w->style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (!(w->style & WS_BORDER)) e->setFrameShape(QFrame::NoFrame);
+        if (!(w->style & ES_WANTRETURN)) e->installEventFilter(dialog);
+        QObject::connect(e, &QPlainTextEdit::textChanged, [h, e] {
+            Window* cw = Find(h);
+            if (!cw || e->signalsBlocked()) return;
+            cw->text = FromQt(e->toPlainText(), true);
+            cw->shownText = cw->text;
+            SendCommand(h, EN_CHANGE);
+        });
+        return e;
+    }
+    auto* e = new QLineEdit(parent);
+    e->setReadOnly(w->style & ES_READONLY);
+    if (w->style & ES_PASSWORD) e->setEchoMode(QLineEdit::Password);
+    if (w->style & ES_NUMBER) e->setValidator(new QIntValidator(0, 2147483647, e));
+    if (!(w->style & WS_BORDER)) e->setFrame(false);
+    QObject::connect(e, &QLineEdit::textEdited, [h](const QString& text) {
+        Window* cw = Find(h);
+        if (!cw) return;
+        cw->text = FromQt(text);
+        SendCommand(h, EN_CHANGE);
+    });
+    return e;
+}
+
+QWidget* MakeStatic(Window* w, QWidget* parent) {
+    DWORD type = w->style & SS_TYPEMASK;
+    if (type == SS_ETCHEDHORZ) {
+        auto* f = new QFrame(parent);
+        f->setFrameShape(QFrame::HLine);
+        f->setFrameShadow(QFrame::Sunken);
+        return f;
+    }
+    auto* l = new QLabel(parent);
+    if (type == SS_ICON) {
+        QIcon icon = IconFor(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(std::atoi(w->text.c_str()))));
+        l->setPixmap(icon.pixmap(32, 32));
+    } else {
+        l->setText(ToQt(w->text));
+        l->setTextFormat(Qt::PlainText);
+        l->setWordWrap(true);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+    return l;
+}
+
+QWidget* MakeListBox(Window* w, QWidget* parent) {
+    HWND h = w->handle;
+    auto* l = new QListWidget(parent);
+    bool notify = w->style & LBS_NOTIFY;
+    QObject::connect(l, &QListWidget::currentRowChanged, [h, l, notify](int row) {
+        Window* cw = Find(h);
+        if (!cw || l->signalsBlocked()) return;
+        cw->curSel = row;
+        if (notify) SendCommand(h, LBN_SELCHANGE);
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, [h, notify](QListWidgetItem*) {
+        if (notify) SendCommand(h, LBN_DBLCLK);
+    });
+    return l;
+}
+
+QWidget* MakeControl(Window* w, QWidget* parent, DialogWidget* dialog) {
+    if (w->className == "Button") return MakeButton(w, parent, dialog);
+    if (w->className == "Edit") return MakeEdit(w, parent, dialog);
+    if (w->className == "ListBox") return MakeListBox(w, parent);
+    return MakeStatic(w, parent);
+}
+
+}  // namespace
+
+HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
+    Window* dlg = CreateWindowObject("#32770", nullptr, 0, t.style);
+    if (!dlg) return nullptr;
+    HWND handle = dlg->handle;
+    dlg->text = t.caption;
+    dlg->exStyle = t.exStyle;
+    dlg->proc = std::move(proc);
+    (void)parent;  // owner: kept for message boxes; dialogs are top-level here
+
+    auto* widget = new DialogWidget(handle);
+    QFont font = DialogFont(t);
+    widget->setFont(font);
+    Units units(font);
+    widget->setWindowTitle(ToQt(t.caption));
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (t.style & WS_MINIMIZEBOX && t.style & WS_SYSMENU && !(t.style & DS_MODALFRAME))
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (t.style & WS_THICKFRAME && !(t.style & DS_MODALFRAME)) flags |= Qt::WindowMaximizeButtonHint;
+    if ((t.style & DS_CONTEXTHELP) || (t.exStyle & WS_EX_CONTEXTHELP)) flags |= Qt::WindowContextHelpButtonHint;
+    widget->setWindowFlags(flags);
+    dlg->peer = widget;
+    dlg->client = widget->client();
+
+    if (t.menu) {
+        HMENU menu = LoadMenuA(nullptr, t.menu);
+        if (menu) {
+            dlg->menu = menu;
+            static_cast<QVBoxLayout*>(widget->layout())->setMenuBar(BuildMenuBar(menu, handle, widget));
+        }
+    }
+
+    QRect client = units.Rect(0, 0, t.w, t.h);
+    widget->client()->setMinimumSize(1, 1);
+    for (const auto& c : t.controls) {
+        Window* cw = CreateWindowObject(c.className, handle, c.id, c.style);
+        if (!cw) continue;
+        cw->text = c.text;
+        cw->visible = c.style & WS_VISIBLE;
+        cw->enabled = !(c.style & WS_DISABLED);
+        QWidget* peer = MakeControl(cw, widget->client(), widget);
+        peer->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
+        peer->setVisible(cw->visible);
+        peer->setEnabled(cw->enabled);
+        cw->peer = peer;
+    }
+    int menuHeight = widget->layout()->menuBar() ? widget->layout()->menuBar()->sizeHint().height() : 0;
+    widget->resize(client.width(), client.height() + menuHeight);
+    if (!(t.style & WS_THICKFRAME)) widget->setFixedSize(widget->size());
+    return handle;
+}
+
+}  // namespace win

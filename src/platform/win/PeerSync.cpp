@@ -1,0 +1,159 @@
+// Keeps the widgets in step with the window objects, which hold the truth.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextCursor>
+
+#include "platform/win/Icons.h"
+#include "platform/win/Peer.h"
+
+namespace win {
+
+namespace {
+bool TopLevel(Window* w) { return !w->parent; }
+
+// The log only grows between most updates: append the new part instead of
+// laying out the whole text again.
+void SetPlainText(Window* w, QPlainTextEdit* e) {
+    const std::string& now = w->text;
+    const std::string& shown = w->shownText;
+    QSignalBlocker block(e);
+    if (now.size() >= shown.size() && now.compare(0, shown.size(), shown) == 0) {
+        if (now.size() == shown.size()) return;
+        QTextCursor cursor(e->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(ToQt(now.substr(shown.size()), true));
+    } else {
+        e->setPlainText(ToQt(now, true));
+    }
+    w->shownText = now;
+}
+}  // namespace
+
+void SyncText(Window* w) {
+    QWidget* p = w->peer;
+    if (!p) return;
+    QString text = ToQt(w->text);
+    if (TopLevel(w)) {
+        p->setWindowTitle(text);
+    } else if (auto* e = qobject_cast<QPlainTextEdit*>(p)) {
+        SetPlainText(w, e);
+    } else if (auto* l = qobject_cast<QLineEdit*>(p)) {
+        if (l->text() != text) {
+            QSignalBlocker block(l);
+            l->setText(text);
+        }
+    } else if (auto* b = qobject_cast<QAbstractButton*>(p)) {
+        b->setText(text);
+    } else if (auto* g = qobject_cast<QGroupBox*>(p)) {
+        g->setTitle(text);
+    } else if (auto* lab = qobject_cast<QLabel*>(p)) {
+        if (lab->pixmap().isNull()) lab->setText(text);
+    }
+}
+
+bool CanShow() { return true; }
+
+void SyncVisible(Window* w) {
+    QWidget* p = w->peer;
+    if (!p) return;
+    if (!TopLevel(w)) {
+        p->setVisible(w->visible);
+        return;
+    }
+    if (!w->visible) {
+        p->hide();
+        return;
+    }
+    if (w->iconic)
+        p->showMinimized();
+    else if (w->zoomed)
+        p->showMaximized();
+    else
+        p->showNormal();
+}
+
+void SyncEnabled(Window* w) {
+    if (QWidget* p = w->peer) p->setEnabled(w->enabled);
+}
+
+void SyncCheck(Window* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w->peer.data())) {
+        QSignalBlocker block(b);
+        b->setCheckable(true);
+        b->setChecked(w->check == BST_CHECKED);
+    }
+}
+
+void SyncItems(Window* w) {
+    auto* l = qobject_cast<QListWidget*>(w->peer.data());
+    if (!l) return;
+    QSignalBlocker block(l);
+    if (l->count() != static_cast<int>(w->items.size())) {
+        l->clear();
+        for (const auto& item : w->items) l->addItem(ToQt(item));
+    } else {
+        for (int i = 0; i < l->count(); ++i) l->item(i)->setText(ToQt(w->items[static_cast<std::size_t>(i)]));
+    }
+    l->setCurrentRow(w->curSel);
+}
+
+void SyncPlacement(Window* w) {
+    QWidget* p = w->peer;
+    const RECT& r = w->normal;
+    if (!p || r.right <= r.left || r.bottom <= r.top) return;
+    p->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+void ReadGeometry(Window* w) {
+    QWidget* p = w->peer;
+    if (!p) return;
+    QRect g = (w->iconic || w->zoomed) && p->normalGeometry().isValid() ? p->normalGeometry() : p->geometry();
+    w->normal = {g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+}
+
+void SyncIcon(Window* w) {
+    if (QWidget* p = w->peer; p && TopLevel(w)) p->setWindowIcon(IconFor(w->iconBig ? w->iconBig : w->iconSmall));
+}
+
+void SyncTopmost(Window* w) {
+    QWidget* p = w->peer;
+    if (!p || !TopLevel(w)) return;
+    bool visible = p->isVisible();
+    p->setWindowFlag(Qt::WindowStaysOnTopHint, w->topmost);
+    if (visible) p->show();  // changing flags hides a window
+}
+
+void ScrollLines(Window* w, int lines) {
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w->peer.data())) {
+        QScrollBar* bar = e->verticalScrollBar();
+        bar->setValue(bar->value() + lines);
+    }
+}
+
+void FocusPeer(Window* w) {
+    if (QWidget* p = w->peer) p->setFocus();
+}
+
+void RaisePeer(Window* w) {
+    if (QWidget* p = w->peer; p && TopLevel(w) && p->isVisible()) {
+        p->raise();
+        p->activateWindow();
+    }
+}
+
+void DropPeer(Window* w) {
+    if (QWidget* p = w->peer) {
+        if (TopLevel(w)) {
+            p->hide();
+            p->deleteLater();
+        }
+    }
+    w->peer = nullptr;
+}
+
+}  // namespace win

@@ -1,0 +1,144 @@
+// The tray icon behind Shell_NotifyIconA. Activations arrive at the owner
+// window as its callback message with the mouse message the program expects.
+#include <QApplication>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <cstring>
+#include <map>
+
+#include "platform/win/Icons.h"
+#include "platform/win/TrayControl.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/Window.h"
+#include "platform/win/WindowThread.h"
+
+namespace win {
+namespace {
+
+struct Icon {
+    HWND owner;
+    UINT id;
+    UINT callback;
+    std::string tip;
+    HICON icon;
+    QPointer<QSystemTrayIcon> qt;
+    QPointer<QTimer> pendingClick;
+};
+
+std::map<std::pair<HWND, UINT>, Icon>& icons() {
+    static std::map<std::pair<HWND, UINT>, Icon> i;
+    return i;
+}
+bool g_virtualTray = false;
+
+void Notify(const Icon& icon, UINT mouseMessage) {
+    if (icon.callback) PostMessageA(icon.owner, icon.callback, icon.id, static_cast<LPARAM>(mouseMessage));
+}
+
+void Connect(Icon& icon) {
+    auto key = std::make_pair(icon.owner, icon.id);
+    QObject::connect(icon.qt, &QSystemTrayIcon::activated, [key](QSystemTrayIcon::ActivationReason reason) {
+        auto it = icons().find(key);
+        if (it == icons().end()) return;
+        Icon& i = it->second;
+        switch (reason) {
+            case QSystemTrayIcon::DoubleClick:
+                if (i.pendingClick) i.pendingClick->stop();
+                Notify(i, WM_LBUTTONDBLCLK);
+                break;
+            case QSystemTrayIcon::Trigger: {
+                // Hosts that report no double-clicks: a plain activation
+                // that no double-click follows stands for one.
+                if (!i.pendingClick) {
+                    i.pendingClick = new QTimer(i.qt);
+                    i.pendingClick->setSingleShot(true);
+                    QObject::connect(i.pendingClick, &QTimer::timeout, [key] {
+                        auto it2 = icons().find(key);
+                        if (it2 != icons().end()) Notify(it2->second, WM_LBUTTONDBLCLK);
+                    });
+                }
+                Notify(i, WM_LBUTTONUP);
+                i.pendingClick->start(QApplication::doubleClickInterval() + 50);
+                break;
+            }
+            case QSystemTrayIcon::Context:
+                Notify(i, WM_RBUTTONUP);
+                break;
+            default:
+                break;
+        }
+    });
+}
+
+}  // namespace
+
+void UseVirtualTray(bool on) { g_virtualTray = on; }
+
+std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
+    auto it = icons().find({owner, id});
+    if (it == icons().end()) return std::nullopt;
+    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr};
+}
+
+}  // namespace win
+
+using namespace win;
+
+BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
+    if (!data || data->cbSize < sizeof(NOTIFYICONDATAA)) return FALSE;
+    BOOL result = FALSE;
+    Invoke([&] {
+        bool real = QSystemTrayIcon::isSystemTrayAvailable();
+        if (!real && !g_virtualTray) return;
+        auto key = std::make_pair(data->hWnd, data->uID);
+        auto it = icons().find(key);
+        char tip[64];
+        std::memcpy(tip, data->szTip, sizeof(tip));
+        tip[63] = 0;
+        switch (message) {
+            case NIM_ADD: {
+                if (it != icons().end() || !Find(data->hWnd)) return;
+                Icon icon{data->hWnd, data->uID, 0, "", nullptr, nullptr, nullptr};
+                if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
+                if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
+                if (data->uFlags & NIF_TIP) icon.tip = tip;
+                if (real) {
+                    icon.qt = new QSystemTrayIcon(IconFor(icon.icon));
+                    icon.qt->setToolTip(ToQt(icon.tip));
+                    icon.qt->show();
+                }
+                icons()[key] = icon;
+                if (real) Connect(icons()[key]);
+                result = TRUE;
+                return;
+            }
+            case NIM_MODIFY: {
+                if (it == icons().end()) return;
+                Icon& icon = it->second;
+                if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
+                if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
+                if (data->uFlags & NIF_TIP) icon.tip = tip;
+                if (icon.qt) {
+                    icon.qt->setIcon(IconFor(icon.icon));
+                    icon.qt->setToolTip(ToQt(icon.tip));
+                }
+                result = TRUE;
+                return;
+            }
+            case NIM_DELETE: {
+                if (it == icons().end()) return;
+                if (it->second.qt) {
+                    it->second.qt->hide();
+                    delete it->second.qt;
+                }
+                icons().erase(it);
+                result = TRUE;
+                return;
+            }
+            default:
+                return;
+        }
+    });
+    return result;
+}

@@ -1,0 +1,22 @@
+// What tests may ask of the tray.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace win {
+
+struct TrayIconState {
+    std::string tip;
+    UINT callback;
+    bool hasIcon;
+};
+
+// Keeps tray icons without a tray host (tests run offscreen, where none is).
+void UseVirtualTray(bool on);
+// The icon the owner holds under that id, or nothing.
+std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id);
+
+}  // namespace win

@@ -1,0 +1,108 @@
+#include "platform/win/WindowThread.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace win {
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> calls;
+    std::atomic<int> pending{0};
+    std::atomic<bool> drainQueued{false};
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+std::thread::id& windowThread() {
+    static std::thread::id id = std::this_thread::get_id();
+    return id;
+}
+
+void QueueDrain() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return;
+    if (!queue().drainQueued.exchange(true))
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                queue().drainQueued = false;
+                DrainPosted();
+            },
+            Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void SetWindowThread() { windowThread() = std::this_thread::get_id(); }
+
+bool OnWindowThread() { return std::this_thread::get_id() == windowThread(); }
+
+void Post(std::function<void()> fn) {
+    {
+        std::lock_guard lock(queue().mutex);
+        queue().calls.push_back(std::move(fn));
+        ++queue().pending;
+    }
+    QueueDrain();
+}
+
+int DrainPosted() {
+    int ran = 0;
+    // Only what was queued before this drain started runs now; calls queued
+    // meanwhile wait for the next turn of the event loop, so a handler that
+    // posts to itself cannot starve the loop.
+    std::size_t budget;
+    {
+        std::lock_guard lock(queue().mutex);
+        budget = queue().calls.size();
+    }
+    while (budget--) {
+        std::function<void()> fn;
+        {
+            std::lock_guard lock(queue().mutex);
+            if (queue().calls.empty()) break;
+            fn = std::move(queue().calls.front());
+            queue().calls.pop_front();
+        }
+        fn();
+        --queue().pending;
+        ++ran;
+    }
+    {
+        std::lock_guard lock(queue().mutex);
+        if (!queue().calls.empty()) QueueDrain();
+    }
+    return ran;
+}
+
+int PendingPosts() { return queue().pending; }
+
+void Invoke(const std::function<void()>& fn) {
+    if (OnWindowThread()) {
+        fn();
+        return;
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    Post([&] {
+        fn();
+        std::lock_guard lock(m);
+        done = true;
+        cv.notify_all();
+    });
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return done; });
+}
+
+}  // namespace win

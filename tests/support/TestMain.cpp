@@ -1,0 +1,36 @@
+// The main of every test executable: a QApplication on the offscreen
+// platform, and a private hive and line-state folder for this process.
+#include <QApplication>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "platform/afx/WinApp.h"
+#include "platform/win/WindowThread.h"
+#include "res/Resources.h"
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    char dirTemplate[] = "/tmp/quorline-test-XXXXXX";
+    const char* dir = mkdtemp(dirTemplate);
+    if (!dir) return 3;
+    std::string base = dir;
+    setenv("QL_TEST_DIR", base.c_str(), 1);
+    setenv("QUORLINE_HIVE", (base + "/hkcu.reg").c_str(), 1);
+    setenv("QUORLINE_RAS_DIR", (base + "/ras").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    int result;
+    {
+        QApplication app(argc, argv);
+        QApplication::setQuitOnLastWindowClosed(false);
+        win::SetWindowThread();
+        res::RegisterProgramResources();
+        AfxSocketInit();
+        testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    std::error_code ec;
+    if (!std::getenv("QL_KEEP_TEST_DIR")) std::filesystem::remove_all(base, ec);
+    return result;
+}
