@@ -1,0 +1,114 @@
+// Start-up, the idle timers and the main timer dispatch, on the test clock.
+#include <gtest/gtest.h>
+
+#include "platform/win/TimerControl.h"
+#include "platform/win/TrayControl.h"
+#include "res/ResourceIds.h"
+#include "settings/SettingsKeys.h"
+#include "support/Scenario.h"
+
+namespace {
+
+TEST(Startup, HidesAfter700MsAndKeepsRunning) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        EXPECT_TRUE(s.Visible());
+        EXPECT_TRUE(s.TimerRunning(14));
+        EXPECT_TRUE(s.TimerRunning(9));
+        s.Advance(699);
+        EXPECT_TRUE(s.Visible());
+        s.Advance(1);
+        EXPECT_FALSE(s.Visible());
+        EXPECT_FALSE(s.TimerRunning(14));
+        s.Advance(60'000);
+        EXPECT_FALSE(s.Visible());  // hidden once, stays hidden
+        EXPECT_FALSE(s.Ended());
+        EXPECT_TRUE(s.Enabled(ids::kStart));
+        EXPECT_FALSE(s.Enabled(ids::kStop));
+        EXPECT_FALSE(s.Enabled(ids::kNext));
+    });
+    EXPECT_TRUE(s.Ended());
+}
+
+TEST(Startup, CaptionAndTrayWithEverySwitchOff) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        EXPECT_EQ(s.Caption(), "QuorLine Offline ");
+        auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
+        ASSERT_TRUE(tray);
+        EXPECT_EQ(tray->tip, "QuorLine Offline ");
+        EXPECT_EQ(tray->callback, WM_TRAYNOTIFY);
+    });
+}
+
+TEST(Startup, StoresSixtySecondsWhenNoTimeLimit) {
+    Scenario s;
+    s.Run([](Scenario& s) { EXPECT_EQ(s.dlg().m_limitedTime, 60); });
+    CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+    EXPECT_EQ(reg.ReadNumber(settings::kLimitedTime), 60u);
+}
+
+TEST(Timers, IdsOutsideTheTableChangeNothing) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        auto before = s.Timers();
+        std::string log = s.Log();
+        for (UINT id : {1u, 7u, 15u, 99u}) ::SendMessageA(s.dlg().m_hWnd, WM_TIMER, id, 0);
+        EXPECT_EQ(s.Timers(), before);
+        EXPECT_EQ(s.Log(), log);
+        EXPECT_TRUE(s.Visible());
+    });
+}
+
+TEST(Timers, FailedTimerIsLoggedAndTheOthersStillStart) {
+    Scenario s;
+    s.SetNumber(settings::kKeepIcqAlive, 0);
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kSchedule, 1);
+    s.Run([](Scenario& s) {
+        win::FailTimer(9);
+        s.dlg().ResetToIdle();
+        win::FailTimer(9, false);
+        EXPECT_NE(s.Log().find("Warning: Cannot Settimer 9\r\n"), std::string::npos);
+        EXPECT_FALSE(s.TimerRunning(9));
+        EXPECT_FALSE(s.TimerRunning(10));
+        EXPECT_EQ(s.TimerPeriod(12), 60000);
+        EXPECT_EQ(s.TimerPeriod(13), 60000);
+    });
+}
+
+TEST(Shutdown, ExitEndsTheProgramAndRemovesTheTrayIcon) {
+    Scenario s;
+    HWND window = nullptr;
+    s.Run([&](Scenario& s) {
+        window = s.dlg().m_hWnd;
+        ASSERT_TRUE(win::GetTrayIcon(window, ids::kIcon));
+        s.Command(ids::kCmdExit);
+        EXPECT_FALSE(IsWindow(window));
+    });
+    EXPECT_FALSE(win::GetTrayIcon(window, ids::kIcon));
+}
+
+TEST(Log, KeepsTheNewestLinesOnly) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        for (int i = 0; i < 6000; ++i) s.dlg().Log("line " + std::to_string(i));
+        auto lines = s.LogLines();
+        EXPECT_LE(lines.size(), static_cast<std::size_t>(CMainDlg::kLogLines + CMainDlg::kLogTrimBlock));
+        EXPECT_GE(lines.size(), static_cast<std::size_t>(CMainDlg::kLogLines));
+        EXPECT_EQ(lines.back(), "line 5999");
+    });
+}
+
+TEST(Keys, EnterClicksStartEscEnds) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        // Enter is the default button: Start starts the free-line wait.
+        ::SendMessageA(s.dlg().m_hWnd, WM_COMMAND, MAKEWPARAM(ids::kStart, BN_CLICKED), 0);
+        EXPECT_EQ(s.TimerPeriod(11), 300);
+        ::SendMessageA(s.dlg().m_hWnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(s.Ended());
+}
+
+}  // namespace
