@@ -1,0 +1,259 @@
+#include "mail/MailHeaders.h"
+
+#include <vector>
+
+#include "platform/text/Charset.h"
+
+namespace mail {
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameText(const CString& a, const CString& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+CString TrimEnd(CString s) {
+    while (!s.empty() && (IsBlank(s.back()) || s.back() == '\r' || s.back() == '\n')) s.pop_back();
+    return s;
+}
+
+// When line opens the header called name ("Name:", or "Name :"), the
+// position just after its colon.
+bool OpensHeader(const CString& line, const CString& name, size_t& after) {
+    if (line.size() <= name.size() || !SameText(line.substr(0, name.size()), name)) return false;
+    size_t i = name.size();
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    if (i >= line.size() || line[i] != ':') return false;
+    after = i + 1;
+    return true;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    c = Lower(c);
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool DecodeQ(const CString& in, CString& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '_') {
+            out += ' ';
+        } else if (c == '=') {
+            if (i + 2 >= in.size()) return false;
+            int hi = HexDigit(in[i + 1]), lo = HexDigit(in[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return true;
+}
+
+int Base64Digit(char c) {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+}
+
+// Padding may be missing; anything else out of place is not base64.
+bool DecodeB(const CString& in, CString& out) {
+    out.clear();
+    size_t end = in.size();
+    while (end > 0 && in[end - 1] == '=') --end;
+    if (in.size() - end > 2) return false;
+    unsigned bits = 0;
+    int count = 0;
+    for (size_t i = 0; i < end; ++i) {
+        int d = Base64Digit(in[i]);
+        if (d < 0) return false;
+        bits = (bits << 6) | static_cast<unsigned>(d);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return count < 6;  // a lone trailing digit carries no whole byte
+}
+
+// One piece of a header value: plain text, or an encoded word with its bytes.
+struct Piece {
+    CString text;  // as written
+    bool encoded = false;
+    CString charset;
+    CString bytes;
+    CString gap;    // the blanks before it, dropped between two encoded words
+    CString shown;  // what it becomes
+    bool failed = false;
+};
+
+// Reads the encoded word that begins at pos ("=?"); on success end is the
+// position after its closing "?=".
+bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
+    size_t q1 = s.find('?', pos + 2);
+    if (q1 == CString::npos || q1 == pos + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
+    char encoding = Lower(s[q1 + 1]);
+    size_t close = s.find("?=", q1 + 3);
+    if (close == CString::npos) return false;
+    CString charset = s.substr(pos + 2, q1 - pos - 2);
+    CString payload = s.substr(q1 + 3, close - q1 - 3);
+    for (char c : charset + payload) {
+        if (IsBlank(c) || c == '?' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+    if (size_t star = charset.find('*'); star != CString::npos) charset.erase(star);  // a language tag
+    bool ok =
+        encoding == 'b' ? DecodeB(payload, word.bytes) : encoding == 'q' && DecodeQ(payload, word.bytes);
+    if (!ok || charset.empty()) return false;
+    word.encoded = true;
+    word.charset = charset;
+    word.text = s.substr(pos, close + 2 - pos);
+    end = close + 2;
+    return true;
+}
+
+std::vector<Piece> Split(const CString& s) {
+    std::vector<Piece> pieces;
+    auto addText = [&](const CString& t) {
+        if (t.empty()) return;
+        if (pieces.empty() || pieces.back().encoded) pieces.push_back(Piece{});
+        pieces.back().text += t;
+    };
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t at = s.find("=?", i);
+        if (at == CString::npos) {
+            addText(s.substr(i));
+            break;
+        }
+        addText(s.substr(i, at - i));
+        Piece word;
+        size_t end = 0;
+        if (ReadEncodedWord(s, at, word, end)) {
+            pieces.push_back(word);
+            i = end;
+        } else {
+            addText("=?");
+            i = at + 2;
+        }
+    }
+    return pieces;
+}
+
+bool AllBlank(const CString& s) {
+    for (char c : s) {
+        if (!IsBlank(c) && c != '\r' && c != '\n') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL FindHeader(const CString& text, const char* name, CString& value) {
+    const CString wanted = name;
+    bool inWanted = false, found = false;
+    CString result;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        CString line = text.substr(pos, nl == CString::npos ? CString::npos : nl - pos);
+        pos = nl == CString::npos ? text.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) break;  // the end of the header block
+        if (IsBlank(line[0])) {
+            if (inWanted) result += line;  // unfolding drops only the line break
+            continue;
+        }
+        if (found) break;
+        size_t after = 0;
+        inWanted = OpensHeader(line, wanted, after);
+        if (inWanted) {
+            found = true;
+            result = line.substr(after);
+        }
+    }
+    if (!found) return FALSE;
+    size_t start = 0;
+    while (start < result.size() && IsBlank(result[start])) ++start;
+    value = TrimEnd(result.substr(start));
+    return TRUE;
+}
+
+CString DecodeEncodedWords(const CString& value) {
+    std::vector<Piece> pieces = Split(value);
+    // Blanks between two encoded words belong to neither; they come back
+    // only beside a word that stays as written.
+    std::vector<Piece> kept;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        bool between = !pieces[i].encoded && i > 0 && i + 1 < pieces.size() && pieces[i - 1].encoded &&
+                       pieces[i + 1].encoded && AllBlank(pieces[i].text);
+        if (between) {
+            pieces[i + 1].gap = pieces[i].text;
+        } else {
+            kept.push_back(pieces[i]);
+        }
+    }
+    for (size_t i = 0; i < kept.size();) {
+        if (!kept[i].encoded) {
+            kept[i].shown = kept[i].text;
+            ++i;
+            continue;
+        }
+        // Neighbouring words of one charset are converted together: a
+        // character may be split across two of them.
+        size_t j = i;
+        CString bytes;
+        while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
+            bytes += kept[j++].bytes;
+        }
+        if (!text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
+            for (size_t k = i; k < j; ++k) {
+                kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
+                if (kept[k].failed) kept[k].shown = kept[k].text;
+            }
+        }
+        i = j;
+    }
+    CString out;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (i > 0 && (kept[i].failed || kept[i - 1].failed)) out += kept[i].gap;
+        out += kept[i].shown;
+    }
+    return out;
+}
+
+CString BlankControls(CString text) {
+    for (char& c : text) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = ' ';
+    }
+    return text;
+}
+
+CString HeaderText(const CString& text, const char* name) {
+    CString value;
+    if (!FindHeader(text, name, value)) return CString();
+    CString shown = BlankControls(DecodeEncodedWords(value));
+    size_t start = shown.find_first_not_of(' ');
+    return start == CString::npos ? CString() : shown.substr(start, shown.find_last_not_of(' ') + 1 - start);
+}
+
+}  // namespace mail

@@ -1,0 +1,83 @@
+#include "mail/Pop3Reply.h"
+
+#include <cstdint>
+
+namespace pop3 {
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Reads the digits at pos into value, which stays within limit; false when
+// there are none or they go past it.
+bool ReadNumber(const CString& s, size_t& pos, long long limit, long long& value) {
+    size_t start = pos;
+    value = 0;
+    for (; pos < s.size() && IsDigit(s[pos]); ++pos) {
+        value = value * 10 + (s[pos] - '0');
+        if (value > limit) return false;
+    }
+    return pos > start;
+}
+
+char Lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+}  // namespace
+
+BOOL ReadStatCount(const CString& reply, int& count) {
+    size_t pos = 0;
+    while (pos < reply.size() && !IsBlank(reply[pos])) ++pos;
+    if (pos == reply.size()) return TRUE;
+    while (pos < reply.size() && IsBlank(reply[pos])) ++pos;
+    long long value = 0;
+    size_t start = pos;
+    if (!ReadNumber(reply, pos, INT32_MAX, value) && pos > start) return FALSE;
+    count = static_cast<int>(value);
+    return TRUE;
+}
+
+CString SizeBeforeOctets(const CString& statusLine) {
+    CString lower;
+    for (char c : statusLine) lower += Lower(c);
+    for (size_t at = lower.find("octets"); at != CString::npos; at = lower.find("octets", at + 1)) {
+        size_t end = at;
+        while (end > 0 && IsBlank(statusLine[end - 1])) --end;
+        size_t start = end;
+        while (start > 0 && IsDigit(statusLine[start - 1])) --start;
+        if (start < end) return statusLine.substr(start, end - start);
+    }
+    return CString();
+}
+
+CString SizeFromList(const CString& reply, int message) {
+    if (!IsPositive(reply) || reply.size() < 4 || !IsBlank(reply[3])) return CString();
+    size_t pos = 3;
+    while (pos < reply.size() && IsBlank(reply[pos])) ++pos;
+    long long number = 0;
+    if (!ReadNumber(reply, pos, INT32_MAX, number) || number != message) return CString();
+    if (pos >= reply.size() || !IsBlank(reply[pos])) return CString();
+    while (pos < reply.size() && IsBlank(reply[pos])) ++pos;
+    size_t start = pos;
+    long long size = 0;
+    if (!ReadNumber(reply, pos, INT64_MAX / 10, size)) return CString();
+    CString rest = reply.substr(pos);
+    for (char c : rest) {
+        if (!IsBlank(c)) return CString();  // "size" must be the whole of it
+    }
+    return reply.substr(start, pos - start);
+}
+
+BOOL IsPositive(const CString& statusLine) {
+    return statusLine.compare(0, 3, "+OK") == 0;
+}
+BOOL IsNegative(const CString& statusLine) {
+    return statusLine.compare(0, 4, "-ERR") == 0;
+}
+
+}  // namespace pop3

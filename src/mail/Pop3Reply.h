@@ -1,0 +1,27 @@
+// Reading the numbers out of POP3 status lines.
+#pragma once
+
+#include "platform/afx/String.h"
+#include "platform/win/WinTypes.h"
+
+namespace pop3 {
+
+// The message count of a STAT reply: the decimal number after its first
+// blank or tab (further blanks skipped; 0 when no digit follows). A reply
+// without a blank or tab leaves count as it was. FALSE, count untouched, when
+// the number does not fit a 32-bit signed integer.
+BOOL ReadStatCount(const CString& reply, int& count);
+
+// The size a status line gives as the digits just before "octets"
+// ("+OK 1234 octets", "+OK message follows (1234 octets)"); empty when none.
+CString SizeBeforeOctets(const CString& statusLine);
+
+// The size in a reply to "LIST message" ("+OK message size"); empty when the
+// reply is anything else.
+CString SizeFromList(const CString& reply, int message);
+
+// Whether a reply's status line begins with "+OK", or with "-ERR".
+BOOL IsPositive(const CString& statusLine);
+BOOL IsNegative(const CString& statusLine);
+
+}  // namespace pop3

@@ -1,0 +1,96 @@
+#include "platform/afx/Socket.h"
+
+#include "platform/net/TcpStream.h"
+
+namespace {
+
+int ErrorCode(net::Error error) {
+    switch (error) {
+        case net::Error::None:
+            return 0;
+        case net::Error::NoSocket:
+            return WSAENOTSOCK;
+        case net::Error::NotFound:
+            return WSAHOST_NOT_FOUND;
+        case net::Error::Refused:
+            return WSAECONNREFUSED;
+        case net::Error::TimedOut:
+            return WSAETIMEDOUT;
+        case net::Error::Closed:
+            return WSAEDISCON;
+        case net::Error::Reset:
+            return WSAECONNRESET;
+        case net::Error::Failed:
+            break;
+    }
+    return WSAECONNABORTED;
+}
+
+}  // namespace
+
+CSocket::CSocket() = default;
+
+CSocket::~CSocket() {
+    Close();
+}
+
+CSocket::Deadline CSocket::DeadlineAfter(DWORD ms) {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+net::Stream* CSocket::Io() const {
+    return m_tcp.get();
+}
+
+BOOL CSocket::Create() {
+    auto tcp = std::make_unique<net::TcpStream>();
+    if (!tcp->Open()) {
+        m_lastError = ErrorCode(tcp->error());
+        return FALSE;
+    }
+    m_tcp = std::move(tcp);
+    m_lastError = 0;
+    return TRUE;
+}
+
+BOOL CSocket::Connect(LPCSTR hostAddress, UINT port) {
+    if (!m_tcp || !m_tcp->IsOpen() || !hostAddress) {
+        m_lastError = WSAENOTSOCK;
+        return FALSE;
+    }
+    BOOL ok = m_tcp->Connect(hostAddress, port, DeadlineAfter(m_connectLimitMs)) ? TRUE : FALSE;
+    m_lastError = ErrorCode(m_tcp->error());
+    return ok;
+}
+
+int CSocket::Result(long n) {
+    m_lastError = Io() ? ErrorCode(Io()->error()) : WSAENOTSOCK;
+    return n < 0 ? SOCKET_ERROR : static_cast<int>(n);
+}
+
+int CSocket::Send(const void* buffer, int len, int) {
+    return Send(buffer, len, net::Forever());
+}
+
+int CSocket::Send(const void* buffer, int len, Deadline deadline) {
+    if (!Io() || len < 0) return Result(-1);
+    bool ok = Io()->SendAll(static_cast<const char*>(buffer), static_cast<std::size_t>(len), deadline);
+    return Result(ok ? len : -1);
+}
+
+int CSocket::Receive(void* buffer, int len, int) {
+    return Receive(buffer, len, net::Forever());
+}
+
+int CSocket::Receive(void* buffer, int len, Deadline deadline) {
+    if (!Io() || len < 0) return Result(-1);
+    return Result(Io()->Receive(static_cast<char*>(buffer), static_cast<std::size_t>(len), deadline));
+}
+
+void CSocket::Close() {
+    if (m_tcp) m_tcp->Close();
+}
+
+BOOL CSocket::IsConnected() const {
+    return m_tcp && m_tcp->IsConnected() ? TRUE : FALSE;
+}

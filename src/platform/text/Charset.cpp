@@ -1,0 +1,70 @@
+#include "platform/text/Charset.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+
+namespace text {
+namespace {
+
+// Charset names are letters, digits and a few marks; anything else (a "//"
+// conversion suffix, say) is not a name.
+bool IsCharsetName(const std::string& name) {
+    if (name.empty() || name.size() > 40) return false;
+    for (unsigned char c : name) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                  c == '_' || c == '.' || c == ':';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+class Converter {
+  public:
+    explicit Converter(const std::string& from) : m_cd(iconv_open("UTF-8", from.c_str())) {}
+    ~Converter() {
+        if (ok()) iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t get() const { return m_cd; }
+
+  private:
+    iconv_t m_cd;
+};
+
+}  // namespace
+
+bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out) {
+    if (!IsCharsetName(charset)) return false;
+    Converter cd(charset);
+    if (!cd.ok()) return false;
+    std::string result;
+    std::string input = bytes;  // iconv takes a non-const pointer
+    char* in = input.data();
+    size_t inLeft = input.size();
+    char chunk[1024];
+    for (;;) {
+        char* o = chunk;
+        size_t outLeft = sizeof chunk;
+        size_t rc = iconv(cd.get(), inLeft ? &in : nullptr, inLeft ? &inLeft : nullptr, &o, &outLeft);
+        result.append(chunk, static_cast<size_t>(o - chunk));
+        if (rc != static_cast<size_t>(-1)) {
+            if (inLeft == 0) {
+                // Flush the shift state of stateful sets.
+                o = chunk;
+                outLeft = sizeof chunk;
+                if (iconv(cd.get(), nullptr, nullptr, &o, &outLeft) == static_cast<size_t>(-1)) return false;
+                result.append(chunk, static_cast<size_t>(o - chunk));
+                break;
+            }
+            continue;
+        }
+        if (errno != E2BIG) return false;  // an invalid or cut-off sequence
+    }
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace text

@@ -1,0 +1,108 @@
+#include "mail/MailHeaders.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct HeaderCase {
+    const char* what;
+    CString block;
+    const char* name;
+    CString shown;
+};
+
+TEST(MailHeaders, FindsTheFirstHeaderOfTheBlockWhateverItsCase) {
+    const HeaderCase cases[] = {
+        {"plain", "From: Ann <ann@example.org>\r\nSubject: Hello\r\n\r\n", "From", "Ann <ann@example.org>"},
+        {"lower-case name", "from: bob@example.net\r\nsubject: quiet\r\n", "From", "bob@example.net"},
+        {"upper-case name", "SUBJECT: LOUD\r\n", "Subject", "LOUD"},
+        {"no blank after the colon", "Subject:Tight\r\n", "Subject", "Tight"},
+        {"blanks and tabs after the colon", "Subject: \t  Spaced out  \r\n", "Subject", "Spaced out"},
+        {"blank before the colon", "Subject : Odd\r\n", "Subject", "Odd"},
+        {"folded", "Subject: A long\r\n subject\r\n\tline\r\nTo: x\r\n", "Subject", "A long subject line"},
+        {"first one wins", "From: First\r\nFrom: Second\r\n", "From", "First"},
+        {"a fold belongs to its own header", "To: a\r\n b\r\nFrom: c\r\n d\r\n", "From", "c d"},
+        {"the body is not searched", "To: x\r\n\r\nSubject: in the body\r\n", "Subject", ""},
+        {"names are whole", "Subject-Line: no\r\nFromage: no\r\n", "Subject", ""},
+        {"line feeds alone", "To: x\nSubject: Unix\n\n", "Subject", "Unix"},
+        {"empty value", "Subject:\r\nFrom: a\r\n", "Subject", ""},
+        {"no headers at all", "", "From", ""},
+        {"control bytes become blanks",
+         CString("Subject: one\rtwo\0three\x7f"
+                 "\r\n",
+                 25),
+         "Subject", "one two three"},
+        {"encoded words are decoded", "Subject: =?UTF-8?B?SGVsbG8gV8O2cmxk?=\r\n", "Subject",
+         "Hello W\xC3\xB6rld"},
+        {"a decoded line break cannot forge a line", "Subject: =?UTF-8?Q?one=0D=0ATo:_x?=\r\n", "Subject",
+         "one  To: x"},
+    };
+    for (const HeaderCase& c : cases) {
+        EXPECT_EQ(mail::HeaderText(c.block, c.name), c.shown) << c.what;
+    }
+}
+
+TEST(MailHeaders, TellsAMissingHeaderFromAnEmptyOne) {
+    CString value = "kept";
+    EXPECT_FALSE(mail::FindHeader("To: x\r\n", "Subject", value));
+    EXPECT_EQ(value, "kept");
+    EXPECT_TRUE(mail::FindHeader("Subject: \r\n", "Subject", value));
+    EXPECT_EQ(value, "");
+}
+
+struct WordCase {
+    const char* what;
+    const char* written;
+    const char* decoded;
+};
+
+TEST(MailHeaders, DecodesEncodedWordsInTheCommonCharsets) {
+    const WordCase cases[] = {
+        {"Q, ISO-8859-1", "=?ISO-8859-1?Q?J=F6rg_M=FCller?= <jm@example.de>",
+         "J\xC3\xB6rg M\xC3\xBCller <jm@example.de>"},
+        {"lower-case charset and encoding", "=?iso-8859-1?q?caf=E9?=", "caf\xC3\xA9"},
+        {"ISO-8859-2", "=?ISO-8859-2?Q?=A9koda?=", "\xC5\xA0koda"},
+        {"ISO-8859-15", "=?ISO-8859-15?Q?=A4_5?=", "\xE2\x82\xAC 5"},
+        {"Windows-1250", "=?windows-1250?Q?=8Akoda?=", "\xC5\xA0koda"},
+        {"Windows-1251", "=?windows-1251?B?z/Do4uXy?=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"Windows-1252", "=?Windows-1252?Q?=80_5?=", "\xE2\x82\xAC 5"},
+        {"KOI8-R", "=?KOI8-R?B?8NLJ18XU?=", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82"},
+        {"US-ASCII", "=?US-ASCII?Q?plain_text?=", "plain text"},
+        {"B without padding", "=?UTF-8?B?w6k?=", "\xC3\xA9"},
+        {"language tag", "=?UTF-8*en?Q?hi?=", "hi"},
+        {"blanks between words go", "=?UTF-8?B?w6k=?=  \t =?UTF-8?B?w6k=?=", "\xC3\xA9\xC3\xA9"},
+        {"a character split over two words", "=?UTF-8?Q?=C3?= =?UTF-8?Q?=A9?=", "\xC3\xA9"},
+        {"words of two charsets", "=?ISO-8859-1?Q?=E9?= =?UTF-8?Q?=C3=A9?=", "\xC3\xA9\xC3\xA9"},
+        {"text between words stays", "=?UTF-8?Q?a?= b =?UTF-8?Q?c?=", "a b c"},
+        {"text around a word stays", "Re: =?UTF-8?Q?caf=C3=A9?= ok", "Re: caf\xC3\xA9 ok"},
+        {"plain text", "Just text = ? ?= here", "Just text = ? ?= here"},
+    };
+    for (const WordCase& c : cases) {
+        EXPECT_EQ(mail::DecodeEncodedWords(c.written), c.decoded) << c.what;
+    }
+}
+
+TEST(MailHeaders, LeavesAWordThatCannotBeDecodedAsWritten) {
+    const WordCase cases[] = {
+        {"unknown charset", "=?X-NO-SUCH-SET?Q?a?=", nullptr},
+        {"not base64", "=?UTF-8?B?w6@k?=", nullptr},
+        {"base64 cut short", "=?UTF-8?B?w6kx2?=", nullptr},
+        {"bad hex in Q", "=?UTF-8?Q?=ZZ?=", nullptr},
+        {"Q escape cut short", "=?UTF-8?Q?a=C?=", nullptr},
+        {"bytes that are not UTF-8", "=?UTF-8?Q?=FF=FE?=", nullptr},
+        {"eight bits in US-ASCII", "=?US-ASCII?Q?=E9?=", nullptr},
+        {"unknown encoding", "=?UTF-8?X?abc?=", nullptr},
+        {"no end", "=?UTF-8?Q?abc", nullptr},
+        {"no charset", "=??Q?abc?=", nullptr},
+        {"a conversion suffix is no charset", "=?UTF-8//IGNORE?Q?=FF?=", nullptr},
+        {"blank inside", "=?UTF-8?Q?a b?=", nullptr},
+    };
+    for (const WordCase& c : cases) {
+        EXPECT_EQ(mail::DecodeEncodedWords(c.written), c.written) << c.what;
+    }
+    // The good word beside a bad one is still decoded, and the blank between
+    // them stays, since one of them is not an encoded word.
+    EXPECT_EQ(mail::DecodeEncodedWords("=?UTF-8?Q?=FF?= =?UTF-8?Q?ok=21?="), "=?UTF-8?Q?=FF?= ok!");
+}
+
+}  // namespace
