@@ -2,6 +2,8 @@
 // thread: calls from other threads are carried over and, for sends, waited for.
 #include <QApplication>
 #include <QCursor>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/win/Modal.h"
@@ -67,6 +69,11 @@ static void SetShowState(Window* w, int cmd) {
             break;
     }
     SyncVisible(w);
+    if (show && !w->parent && !w->shownOnce) {
+        w->shownOnce = true;
+        // The start-up benchmark waits for this line.
+        if (std::getenv("QUORLINE_TRACE_SHOWN")) std::fprintf(stderr, "shown %s\n", w->text.c_str());
+    }
     if (w->iconic && !w->parent) {
         // Minimising tells the window its new client size: none.
         Deliver(w->handle, WM_SIZE, SIZE_MINIMIZED, 0);
