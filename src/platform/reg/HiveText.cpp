@@ -1,6 +1,8 @@
 #include "platform/reg/HiveText.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/reg/RegApi.h"
 
@@ -25,22 +27,29 @@ void AppendHexByte(std::string& out, unsigned char byte) {
     out += kHexDigits[byte & 0xF];
 }
 
+bool NeedsEscape(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '\\' || c == '"';
+}
+
 void AppendQuoted(std::string& out, std::string_view text) {
     out += '"';
-    for (char c : text) {
-        const Escape* named = nullptr;
-        for (const Escape& e : kEscapes) {
-            if (e.byte == c) named = &e;
-        }
-        const auto byte = static_cast<unsigned char>(c);
-        if (named) {
-            out += '\\';
+    while (!text.empty()) {
+        // Runs of plain bytes go in whole; this is most of every hive.
+        size_t plain = 0;
+        while (plain < text.size() && !NeedsEscape(text[plain])) ++plain;
+        out.append(text.data(), plain);
+        if (plain == text.size()) break;
+        const char c = text[plain];
+        text.remove_prefix(plain + 1);
+        out += '\\';
+        const Escape* named = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                           [c](const Escape& e) { return e.byte == c; });
+        if (named != std::end(kEscapes)) {
             out += named->letter;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            out += "\\x";
-            AppendHexByte(out, byte);
         } else {
-            out += c;
+            out += 'x';
+            AppendHexByte(out, static_cast<unsigned char>(c));
         }
     }
     out += '"';
