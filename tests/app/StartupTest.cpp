@@ -4,6 +4,7 @@
 #include "platform/win/TimerControl.h"
 #include "platform/win/TrayControl.h"
 #include "res/ResourceIds.h"
+#include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 #include "support/Scenario.h"
 
