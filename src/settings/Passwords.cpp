@@ -7,11 +7,6 @@ namespace {
 constexpr size_t kMarkerLength = sizeof kPasswordMarker - 1;
 }
 
-void ReportCannotSet(CRegistry& reg, const char* name) {
-    reg.MessageBox(("Value " + CString(name) + " cannot be set.").c_str(), "QuorLine Registry Error",
-                   MB_ICONEXCLAMATION);
-}
-
 BOOL ProtectPassword(const CString& plain, CString* stored) {
     if (plain.empty()) {
         stored->clear();
@@ -41,5 +36,5 @@ void WritePassword(CRegistry& reg, const char* name, const CString& plain) {
     if (ProtectPassword(plain, &stored))
         reg.WriteString(name, stored);
     else
-        ReportCannotSet(reg, name);
+        reg.ReportCannotSet(name);
 }

@@ -26,5 +26,3 @@ CString ReadPassword(CRegistry& reg, const char* name);
 // Stores plain protected. When it cannot be protected nothing is written and
 // the store's own box for a value that cannot be set is shown.
 void WritePassword(CRegistry& reg, const char* name, const CString& plain);
-// The store's box for a value that cannot be set.
-void ReportCannotSet(CRegistry& reg, const char* name);

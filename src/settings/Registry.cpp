@@ -77,9 +77,11 @@ void CRegistry::WriteValue(const char* name, DWORD type, const BYTE* data, DWORD
     // fails below.
     RegCreateKeyExA(root ? root : m_root, keyPath ? keyPath : m_subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                     kWriteAccess, nullptr, &key, nullptr);
-    if (RegSetValueExA(key, name, 0, type, data, size) != ERROR_SUCCESS) {
-        const CString text = "Value " + CString(name ? name : "") + " cannot be set.";
-        MessageBox(text.c_str(), kCannotSetCaption, MB_ICONEXCLAMATION);
-    }
+    if (RegSetValueExA(key, name, 0, type, data, size) != ERROR_SUCCESS) ReportCannotSet(name);
     RegCloseKey(key);
+}
+
+void CRegistry::ReportCannotSet(const char* name) {
+    const CString text = "Value " + CString(name ? name : "") + " cannot be set.";
+    MessageBox(text.c_str(), kCannotSetCaption, MB_ICONEXCLAMATION);
 }

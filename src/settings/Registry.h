@@ -17,6 +17,10 @@ class CRegistry : public CWnd {
                      HKEY root = nullptr);
     void WriteNumber(const char* name, DWORD number, const char* keyPath = nullptr, HKEY root = nullptr);
 
+    // The box a writer shows for a value that cannot be set; also shown by
+    // callers that refuse a value before it reaches the store.
+    void ReportCannotSet(const char* name);
+
     static constexpr int kMaxString = 9999;
 
   private:

@@ -60,7 +60,7 @@ int WriteServerList(CRegistry& reg, const std::vector<CString>& lines) {
         if (line.empty() || static_cast<int>(stored.size()) == settings::kServerLimit) break;
         CString text;
         if (!CServerEntry::Split(line).ToStored(&text)) {
-            ReportCannotSet(reg, ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
+            reg.ReportCannotSet(ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
             return 0;
         }
         stored.push_back(std::move(text));

@@ -11,7 +11,7 @@
 
 #include "platform/protect/Protect.h"
 #include "platform/reg/RegApi.h"
-#include "platform/win/Modal.h"
+#include "support/ModalRecorder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,19 +37,6 @@ void WriteFile(const std::string& path, const std::string& bytes, mode_t mode) {
     close(fd);
 }
 
-// Records every message box and answers it with OK.
-struct BoxRecorder {
-    std::vector<modal::Event> boxes;
-    modal::Hook previous;
-    BoxRecorder() {
-        previous = modal::SetHook([this](const modal::Event& e) -> std::optional<int> {
-            if (e.kind == modal::Kind::MessageBox) boxes.push_back(e);
-            return IDOK;
-        });
-    }
-    ~BoxRecorder() { modal::SetHook(previous); }
-};
-
 std::string Protected(const std::string& plain) {
     std::string blob;
     EXPECT_TRUE(protect::ProtectData(plain, &blob));
@@ -59,17 +46,19 @@ std::string Protected(const std::string& plain) {
 }  // namespace
 
 TEST(Protect, RoundTripOfAnyBytes) {
-    BoxRecorder recorder;
+    ModalRecorder recorder;
     const std::string cases[] = {"", "secret", std::string("nul\0and\xff bytes", 15), std::string(5000, 'x')};
     for (const std::string& plain : cases) {
         std::string blob = Protected(plain);
-        if (!plain.empty()) EXPECT_EQ(blob.find(plain), std::string::npos);
+        if (!plain.empty()) {
+            EXPECT_EQ(blob.find(plain), std::string::npos);
+        }
         std::string back = "left over";
         ASSERT_TRUE(protect::UnprotectData(blob, &back));
         EXPECT_EQ(back, plain);
     }
     EXPECT_NE(Protected("secret"), Protected("secret")) << "each blob has its own nonce";
-    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_TRUE(recorder.boxes().empty());
 }
 
 TEST(Protect, DamagedBlobIsAFailureNeverGarbage) {
@@ -149,13 +138,13 @@ TEST(Protect, ProcessesStartingAtOnceAgreeOnOneKey) {
 }
 
 TEST(Protect, BlobUnderAnotherKeyDoesNotOpen) {
-    BoxRecorder recorder;
+    ModalRecorder recorder;
     std::string blob = Protected("secret");
     WriteFile(KeyPath(), std::string(32, '\x5a'), 0600);
     std::string plain = "untouched";
     EXPECT_FALSE(protect::UnprotectData(blob, &plain));
     EXPECT_EQ(plain, "untouched");
-    EXPECT_TRUE(recorder.boxes.empty()) << "another key is not a refused key";
+    EXPECT_TRUE(recorder.boxes().empty()) << "another key is not a refused key";
 }
 
 // A key file that cannot be trusted or used is refused: every call fails, the
@@ -168,7 +157,7 @@ struct BadKey {
 class RefusedKey : public testing::TestWithParam<BadKey> {};
 
 TEST_P(RefusedKey, EveryCallFailsAndTheUserIsToldOnce) {
-    BoxRecorder recorder;
+    ModalRecorder recorder;
     GetParam().make(KeyPath());
     std::string before = fs::is_regular_file(KeyPath()) ? ReadFile(KeyPath()) : std::string();
 
@@ -179,10 +168,13 @@ TEST_P(RefusedKey, EveryCallFailsAndTheUserIsToldOnce) {
         EXPECT_EQ(blob, "untouched");
         EXPECT_EQ(plain, "untouched");
     }
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(recorder.boxes[0].style, MB_ICONEXCLAMATION);
-    EXPECT_NE(recorder.boxes[0].text.find(reg::HiveFolder()), std::string::npos) << recorder.boxes[0].text;
-    if (fs::is_regular_file(KeyPath())) EXPECT_EQ(ReadFile(KeyPath()), before);
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_EQ(recorder.boxes()[0].style, MB_ICONEXCLAMATION);
+    EXPECT_NE(recorder.boxes()[0].text.find(reg::HiveFolder()), std::string::npos)
+        << recorder.boxes()[0].text;
+    if (fs::is_regular_file(KeyPath())) {
+        EXPECT_EQ(ReadFile(KeyPath()), before) << "a refused key file is left as it is";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

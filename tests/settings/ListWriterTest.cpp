@@ -23,7 +23,7 @@ TEST_F(ListWriter, ShortenedListLeavesNoStaleEntry) {
     EXPECT_EQ(WriteList(m_reg, "launch", 17, Lines(3)), 3);
     EXPECT_EQ(ReadList(m_reg, "launch", 17), Lines(3));
     for (int i = 4; i <= 17; ++i) EXPECT_EQ(m_reg.ReadString(ListValueName("launch", i).c_str()), "") << i;
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ListWriter, EmptyLineEndsTheList) {

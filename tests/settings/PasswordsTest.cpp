@@ -29,7 +29,7 @@ TEST_F(Passwords, RoundTripStoresOnlyTheProtectedForm) {
     for (unsigned char c : stored) EXPECT_TRUE(c > ' ' && c < 0x7f) << stored;
     EXPECT_EQ(ReadPassword(m_reg, settings::kPassword), kPlain);
     EXPECT_EQ(HiveText().find("sesame"), std::string::npos);
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Passwords, PlainValueOfAnEarlierVersionIsUsedAndStoredProtectedAtItsNextWrite) {
@@ -53,7 +53,7 @@ TEST_F(Passwords, MarkedValueThatDoesNotOpenReadsEmpty) {
     // Another user's key (or a key made anew) does not open it either.
     PutKeyFile(KeyPath(), 'o', std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(ReadPassword(m_reg, settings::kPassword), "");
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(Passwords, EmptyPasswordIsStoredEmpty) {
@@ -74,20 +74,20 @@ TEST_F(Passwords, KeyReadableByOthersIsRefusedAndWritingFails) {
                    std::filesystem::perms::others_read);
 
     WritePassword(m_reg, settings::kPassword, kPlain);
-    ASSERT_EQ(m_boxes.size(), 2u);
-    EXPECT_EQ(m_boxes[0].caption, "QuorLine");
-    EXPECT_NE(m_boxes[0].text.find(KeyPath()), std::string::npos) << m_boxes[0].text;
-    EXPECT_EQ(m_boxes[1].text, "Value Password cannot be set.");
-    EXPECT_EQ(m_boxes[1].caption, "QuorLine Registry Error");
-    EXPECT_EQ(m_boxes[1].style, MB_ICONEXCLAMATION);
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[0].caption, "QuorLine");
+    EXPECT_NE(Boxes()[0].text.find(KeyPath()), std::string::npos) << Boxes()[0].text;
+    EXPECT_EQ(Boxes()[1].text, "Value Password cannot be set.");
+    EXPECT_EQ(Boxes()[1].caption, "QuorLine Registry Error");
+    EXPECT_EQ(Boxes()[1].style, MB_ICONEXCLAMATION);
 
     EXPECT_EQ(WriteServerList(m_reg, {"pop.example.com john Open sesame 42"}), 0);
-    ASSERT_EQ(m_boxes.size(), 3u) << "the key is told about once";
-    EXPECT_EQ(m_boxes[2].text, "Value server1 cannot be set.");
+    ASSERT_EQ(Boxes().size(), 3u) << "the key is told about once";
+    EXPECT_EQ(Boxes()[2].text, "Value server1 cannot be set.");
 
     EXPECT_EQ(m_reg.ReadString(settings::kPassword), "earlier");
     EXPECT_EQ(m_reg.ReadString("server1"), "pop.example.com john earlier");
     EXPECT_EQ(HiveText().find("sesame"), std::string::npos);
     EXPECT_EQ(UnprotectPassword(CString(kPasswordMarker) + "QUJD"), "");
-    EXPECT_EQ(m_boxes.size(), 3u);
+    EXPECT_EQ(Boxes().size(), 3u);
 }

@@ -68,7 +68,7 @@ TEST_F(ServerList, StoredWithProtectedPasswordsAndReadBackPlain) {
         EXPECT_EQ(entries[i].login, plain.login);
         EXPECT_EQ(entries[i].password, plain.password);
     }
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(ServerList, PlainEntryOfAnEarlierVersionIsUsedAndStoredProtectedAtTheNextWrite) {

@@ -127,10 +127,8 @@ Problem MakeKey(const std::string& folder, const std::string& path) {
     return placed ? Problem::None : Problem::CannotMake;
 }
 
-Problem LoadKey(unsigned char* key, const std::string& path) {
+Problem LoadKey(unsigned char* key, const std::string& folder, const std::string& path) {
     if (sodium_init() < 0) return Problem::CannotMake;
-    std::string folder = reg::HiveFolder();
-    if (folder.empty()) return Problem::CannotMake;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) {
@@ -139,7 +137,8 @@ Problem LoadKey(unsigned char* key, const std::string& path) {
             return problem;
         }
         if (errno == ELOOP) return Problem::NotFile;
-        if (errno != ENOENT || attempt > 0) return Problem::Unreadable;
+        bool missing = errno == ENOENT || errno == ENOTDIR;  // the key, or its folder
+        if (!missing || attempt > 0) return Problem::Unreadable;
         Problem made = MakeKey(folder, path);
         if (made != Problem::None) return made;
     }
@@ -148,17 +147,13 @@ Problem LoadKey(unsigned char* key, const std::string& path) {
 
 }  // namespace
 
-std::string CKeyFile::Path() {
-    std::string folder = reg::HiveFolder();
-    return folder.empty() ? std::string() : folder + "/key";
-}
-
 bool CKeyFile::Load(unsigned char* key) {
-    std::string path = Path();
-    Problem problem = LoadKey(key, path);
+    const std::string folder = reg::HiveFolder();
+    const std::string path = folder + "/key";
+    Problem problem = LoadKey(key, folder, path);
     if (problem == Problem::None) return true;
     sodium_memzero(key, kKeyBytes);
-    TellOnce(problem, path.empty() ? std::string("key") : path);
+    TellOnce(problem, path);
     return false;
 }
 

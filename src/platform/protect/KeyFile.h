@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace protect {
 
@@ -18,8 +17,6 @@ class CKeyFile {
     // Loads the key into *key (kKeyBytes bytes), making it if there is none.
     // False when it is refused; the caller wipes *key after use.
     static bool Load(unsigned char* key);
-    // Where the key lives.
-    static std::string Path();
 };
 
 }  // namespace protect
