@@ -1,0 +1,251 @@
+// The dial cycle on the simulated line and the test clock: the outcomes of a
+// call, the redial and time-out waits, Next and Stop, and the number plan.
+#include <gtest/gtest.h>
+#include <algorithm>
+
+#include "res/ResourceIds.h"
+#include "settings/SettingsKeys.h"
+#include "support/Scenario.h"
+
+namespace {
+
+constexpr clk::Ms kLineFreePoll = 300;
+constexpr clk::Ms kRelease = 1000;  // the line is free again this long after a hang-up
+
+// A configured user who dials the entry "Net"; calls answers every call.
+void Configure(Scenario& s, const std::string& calls, DWORD delay = 30, DWORD limitedTime = 60,
+               const std::string& normal = "111\r\n222") {
+    s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = " + calls + "\nanswer-after = 1\n");
+    s.SetString(settings::kConnection, "Net");
+    s.SetNumber(settings::kDelay, delay);
+    s.SetNumber(settings::kLimitedTime, limitedTime);
+    s.SetString(settings::kNormal, normal, settings::kNumbersKey);
+}
+
+bool Has(const std::vector<UINT_PTR>& timers, UINT_PTR id) {
+    return std::find(timers.begin(), timers.end(), id) != timers.end();
+}
+
+// The numbers of the "Dialing" lines, in order.
+std::vector<std::string> Dialed(const Scenario& s) {
+    std::vector<std::string> numbers;
+    for (const std::string& line : s.LogLines())
+        if (line.rfind("Dialing ", 0) == 0) numbers.push_back(line.substr(8, line.size() - 8 - 8));
+    return numbers;
+}
+
+bool Calling(const Scenario& s) {
+    return s.Enabled(ids::kStop) && s.Enabled(ids::kNext) && !s.Enabled(ids::kStart);
+}
+bool Idle(const Scenario& s) {
+    return !s.Enabled(ids::kStop) && !s.Enabled(ids::kNext) && s.Enabled(ids::kStart);
+}
+
+TEST(DialCycle, BusyLineRedialsTheNextNumberAfterTheDelay) {
+    Scenario s;
+    Configure(s, "busy");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222 ...... \r\n", 1000));
+        EXPECT_EQ(s.clock().Now(), kLineFreePoll);
+        EXPECT_TRUE(Calling(s));
+        EXPECT_EQ(s.TimerPeriod(2), 60000);
+        EXPECT_EQ(s.TimerPeriod(3), 970);
+        EXPECT_EQ(s.dlg().m_elapsed, "0:00");
+
+        ASSERT_TRUE(s.AdvanceUntilLog("The line is busy.\r\n", 5000));
+        clk::Ms busy = s.clock().Now();
+        EXPECT_EQ(s.Timers(), std::vector<UINT_PTR>{4});
+        EXPECT_EQ(s.TimerPeriod(4), 30100);
+        EXPECT_TRUE(Calling(s));  // Stop and Next stay usable during the wait
+        EXPECT_EQ(s.dlg().m_elapsed, "");
+
+        EXPECT_FALSE(s.AdvanceUntilLog("Dialing 111", 30100 + kLineFreePoll - 1));
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111 ...... \r\n", 1));
+        EXPECT_EQ(s.clock().Now() - busy, 30100 + kLineFreePoll);
+    });
+}
+
+TEST(DialCycle, SilentCallTimesOutAndRedialsOnceTheLineIsFree) {
+    Scenario s;
+    Configure(s, "silent", 0, 60);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        clk::Ms dialed = s.clock().Now();
+        ASSERT_TRUE(s.AdvanceUntilLog("Time out.\r\n", 61000));
+        EXPECT_EQ(s.clock().Now() - dialed, 60000);
+        EXPECT_EQ(s.Timers(), std::vector<UINT_PTR>{4});
+        EXPECT_EQ(s.TimerPeriod(4), 100);
+        EXPECT_TRUE(Calling(s));
+        EXPECT_EQ(s.dlg().m_elapsed, "1:01");  // the 970 ms counter runs a little fast
+
+        // Timer 4 after 100 ms, then timer 11 asks every 300 ms until the
+        // hung-up line is released.
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 3000));
+        clk::Ms redial = s.clock().Now() - dialed - 60000;
+        EXPECT_GE(redial, kRelease);
+        EXPECT_LE(redial, kRelease + kLineFreePoll + 100);
+        // The hang-up's own notification (631) added nothing.
+        std::vector<std::string> lines = s.LogLines();
+        EXPECT_EQ(lines.end()[-2], "Time out.");
+    });
+}
+
+TEST(DialCycle, NextHangsUpAndDialsAfterExactlyTheDelay) {
+    Scenario s;
+    Configure(s, "silent", 5);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        s.Advance(2000);
+        s.Click(ids::kNext);
+        clk::Ms next = s.clock().Now();
+        EXPECT_EQ(s.LogLines().back(), "Next phone number.");
+        EXPECT_EQ(s.Timers(), std::vector<UINT_PTR>{4});
+        EXPECT_EQ(s.TimerPeriod(4), 5000);
+        EXPECT_TRUE(Idle(s));
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 6000));
+        EXPECT_EQ(s.clock().Now() - next, 5000 + kLineFreePoll);
+    });
+}
+
+TEST(DialCycle, NoDialToneWaitsWhenKeepingTheConnectionElseStops) {
+    for (DWORD keep : {1u, 0u}) {
+        SCOPED_TRACE(keep ? "KeepOnline on" : "KeepOnline off");
+        Scenario s;
+        Configure(s, "no-dialtone");
+        s.SetNumber(settings::kKeepOnline, keep);
+        s.Run([keep](Scenario& s) {
+            s.Click(ids::kStart);
+            ASSERT_TRUE(s.AdvanceUntilLog("There is no dial tone.\r\n", 5000));
+            std::vector<UINT_PTR> timers = s.Timers();
+            if (keep) {
+                EXPECT_EQ(s.LogLines().back(), "Wait 3 minutes for dial tone.");
+                EXPECT_EQ(s.TimerPeriod(18), 60000);
+                EXPECT_FALSE(Has(timers, 9));
+            } else {
+                EXPECT_EQ(s.LogLines().back(), "There is no dial tone.");
+                EXPECT_EQ(timers, std::vector<UINT_PTR>{9});
+                EXPECT_EQ(s.TimerPeriod(9), 10000);
+            }
+            EXPECT_FALSE(Has(timers, 4));
+            EXPECT_TRUE(Idle(s));
+        });
+    }
+}
+
+TEST(DialCycle, UnlistedErrorIsLoggedAndStopsTheCycle) {
+    for (DWORD keep : {1u, 0u}) {
+        SCOPED_TRACE(keep ? "KeepOnline on" : "KeepOnline off");
+        Scenario s;
+        Configure(s, "connect");
+        s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = connect\nanswer-after = 1\npassword = secret\n");
+        s.SetString(settings::kPassword, "wrong");
+        s.SetNumber(settings::kKeepOnline, keep);
+        s.Run([](Scenario& s) {
+            s.Click(ids::kStart);
+            ASSERT_TRUE(s.AdvanceUntilLog(" KeepOnline disabled.\r\n", 10000));
+            std::vector<std::string> lines = s.LogLines();
+            EXPECT_EQ(lines.end()[-2], "The server refused the user name or the password.");
+            EXPECT_TRUE(Idle(s));
+            EXPECT_FALSE(Has(s.Timers(), 9));
+            EXPECT_FALSE(Has(s.Timers(), 4));
+            s.Advance(120000);
+            EXPECT_EQ(Dialed(s).size(), 1u);
+            EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
+        });
+    }
+}
+
+TEST(DialCycle, StopWhileCallingGoesIdleAndIgnoresTheHangUp) {
+    Scenario s;
+    Configure(s, "silent");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        s.Advance(3000);
+        s.Click(ids::kStop);
+        EXPECT_EQ(s.LogLines().back(), "Stop!");
+        std::string log = s.Log();
+        s.Advance(5000);
+        EXPECT_EQ(s.Log(), log);
+        EXPECT_TRUE(Idle(s));
+        EXPECT_EQ(s.Timers(), std::vector<UINT_PTR>{9});
+        EXPECT_FALSE(s.dlg().m_dialing);
+        EXPECT_EQ(s.dlg().m_elapsed, "");
+    });
+}
+
+TEST(DialCycle, DialCommandWhileDialingChangesNothing) {
+    Scenario s;
+    Configure(s, "silent");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        s.Advance(1500);
+        std::string log = s.Log();
+        std::vector<UINT_PTR> timers = s.Timers();
+        s.Command(ids::kDialCommand);
+        EXPECT_EQ(s.Log(), log);
+        EXPECT_EQ(s.Timers(), timers);
+        EXPECT_EQ(s.dlg().m_planIndex, 1);
+    });
+}
+
+TEST(DialCycle, CallTimeCounterCarriesIntoTheMinutes) {
+    Scenario s;
+    Configure(s, "silent", 30, 1000);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        s.Advance(970);
+        EXPECT_EQ(s.dlg().m_elapsed, "0:01");
+        s.dlg().m_elapsed = "9:59";
+        s.Advance(970);
+        EXPECT_EQ(s.dlg().m_elapsed, "10:00");
+        s.Advance(970 * 9);
+        EXPECT_EQ(s.dlg().m_elapsed, "10:09");
+        s.Advance(970);
+        EXPECT_EQ(s.dlg().m_elapsed, "10:10");
+    });
+}
+
+TEST(DialCycle, PlanIsDialedFromItsSecondEntryAndWraps) {
+    Scenario s;
+    Configure(s, "busy", 0, 60, "A\r\nB\r\nC");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        for (int i = 0; i < 40 && Dialed(s).size() < 4; ++i) s.Advance(500);
+        EXPECT_EQ(Dialed(s), (std::vector<std::string>{"B", "C", "A", "B"}));
+    });
+}
+
+TEST(DialCycle, EmptyPlanDialsTheEntrysOwnNumber) {
+    Scenario s;
+    Configure(s, "busy", 30, 60, "");
+    // Only a call that dials the entry's own number connects.
+    s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = busy\ncalls@555-0100 = connect\nanswer-after = 1\n");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
+        EXPECT_EQ(Dialed(s), std::vector<std::string>{""});
+        EXPECT_NE(s.Log().find("Dialing  ...... \r\n"), std::string::npos);
+    });
+}
+
+TEST(DialCycle, TooLongNumberIsNotDialed) {
+    Scenario s;
+    Configure(s, "connect", 30, 60, std::string(129, '5'));
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        s.Advance(5000);
+        EXPECT_EQ(s.LogLines().back(),
+                  "Cannot dial: the number, entry name, user name or password is too long.");
+        EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
+        EXPECT_FALSE(s.dlg().m_dialing);
+        EXPECT_TRUE(s.Timers().empty());
+    });
+}
+
+}  // namespace
