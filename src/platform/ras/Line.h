@@ -1,0 +1,87 @@
+// A line backend: what stands behind the service's phonebook and calls (the
+// simulated line; a modem through pppd). The service keeps the state that
+// processes share, the handles, the listings and the notifications; a
+// backend places the calls and says how they go.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock/Clock.h"
+#include "platform/ras/CallRecord.h"
+
+namespace ras {
+
+struct PhonebookEntry {
+    std::string name;
+    std::string number;     // the entry's own number, dialled when the call gives none
+    clk::Ms onlineFor = 0;  // a connection drops by itself after this long; 0: it stays up
+    bool prompt = false;    // a drop puts up the reconnect prompt
+};
+
+struct DialRequest {
+    std::string entry;
+    std::string number;  // as dialled: the call's own, else the entry's
+    std::string user;
+    std::string password;  // never written to the state folder
+};
+
+// Counts kept by the service across calls, processes and restarts. Only
+// valid while the service holds its lock (inside Line::Place).
+class CallCounter {
+  public:
+    virtual ~CallCounter() = default;
+    // The count so far under key; counts this call.
+    virtual std::uint64_t Next(const std::string& key) = 0;
+};
+
+// What a call in progress reports to the service. Both calls return false
+// once the call is over for the backend (hung up here or by another
+// process); it then returns at once, and the service tells the caller.
+class CallProgress {
+  public:
+    virtual ~CallProgress() = default;
+    // Records the state the call has reached and notifies the caller.
+    virtual bool Reach(RASCONNSTATE state) = 0;
+    // Waits on the clock.
+    virtual bool Wait(clk::Ms delay) = 0;
+    // A text stored with the call for the backend's later use (HangUp, LineUp).
+    virtual void Keep(const std::string& key, const std::string& value) = 0;
+};
+
+// One call as the backend places it.
+class LineCall {
+  public:
+    virtual ~LineCall() = default;
+    // Runs on a thread of the service until the call has connected (0) or
+    // failed (an error code); the result is ignored once progress said over.
+    virtual DWORD Run(CallProgress& progress) = 0;
+};
+
+class Line {
+  public:
+    virtual ~Line() = default;
+    virtual const char* Name() const = 0;
+    // The phonebook file or folder; the service keeps one state folder each.
+    virtual std::string PhonebookPath() = 0;
+    // The entries in phonebook order, read afresh; false with a reason when
+    // the phonebook cannot be read.
+    virtual bool ReadPhonebook(std::vector<PhonebookEntry>* entries, std::string* error) = 0;
+    virtual std::string DeviceType() const = 0;  // at most 16 characters
+    virtual std::string DeviceName() const = 0;  // at most 128 characters
+    // Prepares a call; runs under the service's lock, so it must be quick.
+    virtual std::unique_ptr<LineCall> Place(const DialRequest& request, const PhonebookEntry& entry,
+                                            CallCounter& counter) = 0;
+    // Whether the line of a connection is still up. Asked once a second
+    // while the dialling process runs (when WatchesLine), and when a listing
+    // meets a connection whose dialling process has gone.
+    virtual bool WatchesLine() const { return false; }
+    virtual bool LineUp(const CallRecord&) { return true; }
+    // Ends the line of a call that is being hung up, whichever process
+    // dialled it; the service then releases the port.
+    virtual void HangUp(const CallRecord&) {}
+};
+
+}  // namespace ras
