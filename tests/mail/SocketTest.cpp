@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -83,12 +84,18 @@ TEST(Socket, AClosedPeerEndsReceiveAndFailsSendWithoutASignal) {
     ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port()));
     ASSERT_GE(listener.Accept(), 0);
     listener.ClosePeer();
+    // The program ignores SIGPIPE at start-up; the socket must not rely on it.
+    struct sigaction dflt {
+    }, old{};
+    dflt.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &dflt, &old);
     char buffer[16];
     EXPECT_EQ(socket.Receive(buffer, sizeof buffer, CSocket::DeadlineAfter(2000)), 0);
     // The first send may still be taken; a later one meets the reset. A
     // SIGPIPE would end this test process here.
     int result = 0;
     for (int i = 0; i < 100 && result != SOCKET_ERROR; ++i) result = socket.Send("QUIT \r\n", 7);
+    sigaction(SIGPIPE, &old, nullptr);
     EXPECT_EQ(result, SOCKET_ERROR);
 }
 
