@@ -62,7 +62,12 @@ void CMainDlg::OnStart() {
 void CMainDlg::OnLineFreeWait() {
     RASCONNSTATUS status{};
     status.dwSize = sizeof status;
-    if (RasGetConnectStatusA(m_hRasConn, &status) != ERROR_INVALID_HANDLE) return;
+    DWORD rc = RasGetConnectStatusA(m_hRasConn, &status);
+    // Our own connection being up is no call in progress either: the Dial
+    // command then finds it and runs the on-connect actions, where waiting
+    // for the handle to go would wait for as long as the connection lasts.
+    bool connected = rc == 0 && status.rasconnstate == RASCS_Connected;
+    if (rc != ERROR_INVALID_HANDLE && !connected) return;
     KillTimer(11);
     PostMessage(WM_COMMAND, ids::kDialCommand, 0);
 }

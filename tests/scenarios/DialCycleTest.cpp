@@ -110,53 +110,54 @@ TEST(DialCycle, NextHangsUpAndDialsAfterExactlyTheDelay) {
     });
 }
 
-TEST(DialCycle, NoDialToneWaitsWhenKeepingTheConnectionElseStops) {
-    for (DWORD keep : {1u, 0u}) {
-        SCOPED_TRACE(keep ? "KeepOnline on" : "KeepOnline off");
-        Scenario s;
-        Configure(s, "no-dialtone");
-        s.SetNumber(settings::kKeepOnline, keep);
-        s.Run([keep](Scenario& s) {
-            s.Click(ids::kStart);
-            ASSERT_TRUE(s.AdvanceUntilLog("There is no dial tone.\r\n", 5000));
-            std::vector<UINT_PTR> timers = s.Timers();
-            if (keep) {
-                EXPECT_EQ(s.LogLines().back(), "Wait 3 minutes for dial tone.");
-                EXPECT_EQ(s.TimerPeriod(18), 60000);
-                EXPECT_FALSE(Has(timers, 9));
-            } else {
-                EXPECT_EQ(s.LogLines().back(), "There is no dial tone.");
-                EXPECT_EQ(timers, std::vector<UINT_PTR>{9});
-                EXPECT_EQ(s.TimerPeriod(9), 10000);
-            }
-            EXPECT_FALSE(Has(timers, 4));
-            EXPECT_TRUE(Idle(s));
-        });
-    }
+// Each case its own process: a scenario leaves the line's service behind.
+class KeepOnlineSwitch : public ::testing::TestWithParam<DWORD> {};
+
+TEST_P(KeepOnlineSwitch, NoDialToneWaitsWhenKeepingTheConnectionElseStops) {
+    const DWORD keep = GetParam();
+    Scenario s;
+    Configure(s, "no-dialtone");
+    s.SetNumber(settings::kKeepOnline, keep);
+    s.Run([keep](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("There is no dial tone.\r\n", 5000));
+        std::vector<UINT_PTR> timers = s.Timers();
+        if (keep) {
+            EXPECT_EQ(s.LogLines().back(), "Wait 3 minutes for dial tone.");
+            EXPECT_EQ(s.TimerPeriod(18), 60000);
+            EXPECT_FALSE(Has(timers, 9));
+        } else {
+            EXPECT_EQ(s.LogLines().back(), "There is no dial tone.");
+            EXPECT_EQ(timers, std::vector<UINT_PTR>{9});
+            EXPECT_EQ(s.TimerPeriod(9), 10000);
+        }
+        EXPECT_FALSE(Has(timers, 4));
+        EXPECT_TRUE(Idle(s));
+    });
 }
 
-TEST(DialCycle, UnlistedErrorIsLoggedAndStopsTheCycle) {
-    for (DWORD keep : {1u, 0u}) {
-        SCOPED_TRACE(keep ? "KeepOnline on" : "KeepOnline off");
-        Scenario s;
-        Configure(s, "connect");
-        s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = connect\nanswer-after = 1\npassword = secret\n");
-        s.SetString(settings::kPassword, "wrong");
-        s.SetNumber(settings::kKeepOnline, keep);
-        s.Run([](Scenario& s) {
-            s.Click(ids::kStart);
-            ASSERT_TRUE(s.AdvanceUntilLog(" KeepOnline disabled.\r\n", 10000));
-            std::vector<std::string> lines = s.LogLines();
-            EXPECT_EQ(lines.end()[-2], "The server refused the user name or the password.");
-            EXPECT_TRUE(Idle(s));
-            EXPECT_FALSE(Has(s.Timers(), 9));
-            EXPECT_FALSE(Has(s.Timers(), 4));
-            s.Advance(120000);
-            EXPECT_EQ(Dialed(s).size(), 1u);
-            EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
-        });
-    }
+TEST_P(KeepOnlineSwitch, UnlistedErrorIsLoggedAndStopsTheCycle) {
+    Scenario s;
+    Configure(s, "connect");
+    s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = connect\nanswer-after = 1\npassword = secret\n");
+    s.SetString(settings::kPassword, "wrong");
+    s.SetNumber(settings::kKeepOnline, GetParam());
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog(" KeepOnline disabled.\r\n", 10000));
+        std::vector<std::string> lines = s.LogLines();
+        EXPECT_EQ(lines.end()[-2], "The server refused the user name or the password.");
+        EXPECT_TRUE(Idle(s));
+        EXPECT_FALSE(Has(s.Timers(), 9));
+        EXPECT_FALSE(Has(s.Timers(), 4));
+        s.Advance(120000);
+        EXPECT_EQ(Dialed(s).size(), 1u);
+        EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
+    });
 }
+
+INSTANTIATE_TEST_SUITE_P(DialCycle, KeepOnlineSwitch, ::testing::Values(1u, 0u),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
 
 TEST(DialCycle, StopWhileCallingGoesIdleAndIgnoresTheHangUp) {
     Scenario s;

@@ -101,9 +101,9 @@ TEST(OnConnected, ExitWhenConnectedLeavesTheConnectionUpForTheNextStart) {
             s.Click(ids::kStart);
             ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
             s.Advance(10);
-            EXPECT_FALSE(s.dlg().m_hWnd && s.Visible());
+            EXPECT_FALSE(s.Visible());
         });
-        EXPECT_TRUE(s.Ended());
+        EXPECT_TRUE(s.EndedItself());
         EXPECT_TRUE(NetIsUp());
     }
     // The next start finds the connection up: launch list and hide, no dial.

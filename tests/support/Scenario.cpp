@@ -1,7 +1,7 @@
 #include "support/Scenario.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+#include <fstream>
 #include <memory>
 
 #include "app/DialerApp.h"
@@ -21,7 +21,8 @@ Scenario::Scenario() {
 }
 
 Scenario::~Scenario() {
-    if (::testing::Test::HasFailure()) std::fprintf(stderr, "--- status log ---\n%s------------------\n", m_lastLog.c_str());
+    if (::testing::Test::HasFailure())
+        std::fprintf(stderr, "--- status log ---\n%s------------------\n", m_lastLog.c_str());
 }
 
 void Scenario::SetString(const char* name, const std::string& value, const char* key) {
@@ -38,6 +39,10 @@ void Scenario::SetPhonebook(const std::string& text) {
     std::ofstream(reg::HiveFolder() + "/simulated-line.conf") << text;
 }
 
+namespace {
+constexpr int kHarnessEnd = 0x7E57;
+}  // namespace
+
 void Scenario::Run(const std::function<void(Scenario&)>& body) {
     CDialerApp& app = TheApp();
     CMainDlg dlg;
@@ -48,10 +53,12 @@ void Scenario::Run(const std::function<void(Scenario&)>& body) {
         m_clock->Settle();
         body(*this);
         m_lastLog = dlg.m_log;
-        if (dlg.m_hWnd) return IDCANCEL;  // ends the window as Esc would
+        // Ends the window as Esc would, with a result of the harness's own so a
+        // window that ended itself first can be told apart.
+        if (dlg.m_hWnd) return kHarnessEnd;
         return std::nullopt;
     });
-    dlg.DoModal();
+    m_endedItself = dlg.DoModal() != kHarnessEnd;
     m_lastLog = dlg.m_log;
     m_ended = true;
     app.m_pMainWnd = nullptr;
@@ -86,7 +93,9 @@ void Scenario::Command(UINT id) {
     m_clock->Settle();
 }
 
-std::string Scenario::Log() const { return m_dlg ? m_dlg->m_log : m_lastLog; }
+std::string Scenario::Log() const {
+    return m_dlg ? m_dlg->m_log : m_lastLog;
+}
 
 std::vector<std::string> Scenario::LogLines() const {
     std::vector<std::string> lines;
@@ -101,14 +110,26 @@ std::vector<std::string> Scenario::LogLines() const {
     return lines;
 }
 
-bool Scenario::Visible() const { return m_dlg && ::IsWindowVisible(m_dlg->m_hWnd); }
+bool Scenario::Visible() const {
+    return m_dlg && ::IsWindowVisible(m_dlg->m_hWnd);
+}
 
-bool Scenario::Enabled(int id) const { return m_dlg && ::IsWindowEnabled(::GetDlgItem(m_dlg->m_hWnd, id)); }
+bool Scenario::Enabled(int id) const {
+    return m_dlg && ::IsWindowEnabled(::GetDlgItem(m_dlg->m_hWnd, id));
+}
 
-std::vector<UINT_PTR> Scenario::Timers() const { return m_dlg ? win::RunningTimers(m_dlg->m_hWnd) : std::vector<UINT_PTR>{}; }
+std::vector<UINT_PTR> Scenario::Timers() const {
+    return m_dlg ? win::RunningTimers(m_dlg->m_hWnd) : std::vector<UINT_PTR>{};
+}
 
-bool Scenario::TimerRunning(UINT_PTR id) const { return TimerPeriod(id) >= 0; }
+bool Scenario::TimerRunning(UINT_PTR id) const {
+    return TimerPeriod(id) >= 0;
+}
 
-long Scenario::TimerPeriod(UINT_PTR id) const { return m_dlg ? win::TimerPeriod(m_dlg->m_hWnd, id) : -1; }
+long Scenario::TimerPeriod(UINT_PTR id) const {
+    return m_dlg ? win::TimerPeriod(m_dlg->m_hWnd, id) : -1;
+}
 
-std::string Scenario::Caption() const { return m_dlg ? m_dlg->GetWindowText() : std::string(); }
+std::string Scenario::Caption() const {
+    return m_dlg ? m_dlg->GetWindowText() : std::string();
+}

@@ -13,7 +13,7 @@
 #include "support/ModalRecorder.h"
 
 class Scenario {
-public:
+  public:
     Scenario();
     ~Scenario();
 
@@ -46,12 +46,15 @@ public:
     bool TimerRunning(UINT_PTR id) const;
     long TimerPeriod(UINT_PTR id) const;
     bool Ended() const { return m_ended; }
+    // After Run: the window ended itself (WM_CLOSE, Exit) before the body was done.
+    bool EndedItself() const { return m_endedItself; }
     std::string Caption() const;
 
-private:
+  private:
     clk::TestClock* m_clock;
     ModalRecorder m_modals;
     CMainDlg* m_dlg = nullptr;
     bool m_ended = false;
+    bool m_endedItself = false;
     std::string m_lastLog;
 };
