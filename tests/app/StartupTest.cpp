@@ -1,6 +1,7 @@
 // Start-up, the idle timers and the main timer dispatch, on the test clock.
 #include <gtest/gtest.h>
 
+#include "platform/win/ModalLoop.h"
 #include "platform/win/TimerControl.h"
 #include "platform/win/TrayControl.h"
 #include "res/ResourceIds.h"
@@ -85,8 +86,10 @@ TEST(Shutdown, ExitEndsTheProgramAndRemovesTheTrayIcon) {
         window = s.dlg().m_hWnd;
         ASSERT_TRUE(win::GetTrayIcon(window, ids::kIcon));
         s.Command(ids::kCmdExit);
-        EXPECT_FALSE(IsWindow(window));
     });
+    // The modal loop ended with WM_QUIT and the window was destroyed.
+    EXPECT_TRUE(win::QuitRequested());
+    EXPECT_FALSE(IsWindow(window));
     EXPECT_FALSE(win::GetTrayIcon(window, ids::kIcon));
 }
 
