@@ -235,18 +235,79 @@ TEST(DialCycle, EmptyPlanDialsTheEntrysOwnNumber) {
     });
 }
 
-TEST(DialCycle, TooLongNumberIsNotDialed) {
+// A call that never starts: logged, and the cycle ends with no timer and the
+// buttons as they were.
+TEST(DialCycle, RefusedCallEndsTheCycle) {
+    struct Case {
+        const char* connection;
+        std::string normal;
+        const char* line;
+    } cases[] = {
+        {"Nope", "111", "The phonebook entry cannot be found."},
+        {"Net", std::string(129, '5'),
+         "Cannot dial: the number, entry name, user name or password is too long."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Scenario s;
+        Configure(s, "connect", 30, 60, c.normal);
+        s.SetString(settings::kConnection, c.connection);
+        s.Run([&c](Scenario& s) {
+            s.Click(ids::kStart);
+            s.Advance(5000);
+            EXPECT_EQ(s.LogLines().back(), c.line);
+            EXPECT_EQ(Dialed(s).size(), 1u);
+            EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
+            EXPECT_FALSE(s.dlg().m_dialing);
+            EXPECT_TRUE(s.Timers().empty());
+            EXPECT_TRUE(Idle(s));
+        });
+    }
+}
+
+TEST(DialCycle, PlanKeepsTheFirst999NumbersAndSaysSoAtEachRebuild) {
+    std::string normal;
+    for (int i = 1; i <= 1000; ++i) normal += std::to_string(i) + "\r\n";
     Scenario s;
-    Configure(s, "connect", 30, 60, std::string(129, '5'));
+    Configure(s, "busy", 0, 60, normal);
     s.Run([](Scenario& s) {
         s.Click(ids::kStart);
-        s.Advance(5000);
-        EXPECT_EQ(s.LogLines().back(),
-                  "Cannot dial: the number, entry name, user name or password is too long.");
-        EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
-        EXPECT_FALSE(s.dlg().m_dialing);
-        EXPECT_TRUE(s.Timers().empty());
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 3 ", 5000));
+        std::vector<std::string> lines = s.LogLines();
+        const std::string note = "Only the first 999 numbers of the plan are dialled.";
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 2);
+        EXPECT_EQ(Dialed(s), (std::vector<std::string>{"2", "3"}));
+        s.dlg().m_planIndex = 997;  // the last entry that fits comes next, then the first
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 999 ", 5000));
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 1 ", 5000));
+        EXPECT_EQ(s.Log().find("Dialing 1000 "), std::string::npos);
     });
 }
+
+// true: a dial of the Check-now dialog; false: one of the offline schedule.
+class OtherDial : public ::testing::TestWithParam<bool> {};
+
+TEST_P(OtherDial, ConnectionOnlyGoesIdle) {
+    const bool checkNow = GetParam();
+    Scenario s;
+    Configure(s, "connect");
+    s.SetString("launch1", "/bin/true");
+    s.Run([checkNow](Scenario& s) {
+        (checkNow ? s.dlg().m_checkNowDial : s.dlg().m_scheduleDial) = 1;
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
+        s.Advance(100);
+        EXPECT_EQ(s.LogLines().back(), "Connected to Internet.");  // no launch
+        EXPECT_TRUE(s.Visible());
+        EXPECT_FALSE(s.dlg().m_dialing);
+        if (checkNow) {
+            EXPECT_TRUE(Idle(s));
+            EXPECT_EQ(s.TimerPeriod(9), 10000);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(DialCycle, OtherDial, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "CheckNow" : "Schedule"; });
 
 }  // namespace
