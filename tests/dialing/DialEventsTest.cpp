@@ -22,6 +22,7 @@ struct CodeCase {
     DWORD code;
     const char* text;
     EventClass eventClass;
+    friend void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.code; }
 };
 
 class FailureTest : public ::testing::TestWithParam<CodeCase> {};

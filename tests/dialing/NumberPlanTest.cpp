@@ -49,6 +49,7 @@ struct PlanCase {
     PlanSettings settings;
     Numbers normal;
     Numbers plan;
+    friend void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class NumberPlanTest : public ::testing::TestWithParam<PlanCase> {};
@@ -110,6 +111,7 @@ struct SuperCase {
     const char* name;
     CString s1, s2, s3;
     Numbers block;
+    friend void PrintTo(const SuperCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SuperBlockTest : public ::testing::TestWithParam<SuperCase> {};
