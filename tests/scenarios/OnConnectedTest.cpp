@@ -65,16 +65,19 @@ TEST(OnConnected, ConnectingLaunchesHidesAndStartLaterDialsNothing) {
     fs::path root = fs::path(reg::HiveFolder()) / "programs";
     s.SetString("launch1", Script(root / "one", "a"));
     s.SetString("launch2", (root / "missing" / "b.sh").string());
+    s.SetString("launch3", "nofolder.sh");
     s.SetString("launch4", Script(root / "two", "c"));
     s.Run([&](Scenario& s) {
         s.Click(ids::kStart);
         ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
         std::string log = s.Log();
         EXPECT_NE(log.find("Connected to Internet.\r\nLaunching a.sh ......\r\nLaunching b.sh ......\r\n"
-                           "Launching c.sh ......\r\n"),
+                           "Launching nofolder.sh ......\r\nLaunching c.sh ......\r\n"),
                   std::string::npos);
-        EXPECT_EQ(s.modals().boxTexts(), std::vector<std::string>{"Launch error -QuorLine: Cannot access " +
-                                                                  (root / "missing").string()});
+        EXPECT_EQ(
+            s.modals().boxTexts(),
+            (std::vector<std::string>{"Launch error -QuorLine: Cannot access " + (root / "missing").string(),
+                                      "Launch error -QuorLine: Cannot access "}));
         EXPECT_FALSE(s.Visible());
         EXPECT_TRUE(s.Enabled(ids::kStart));
         EXPECT_TRUE(s.TimerRunning(9));
@@ -118,6 +121,25 @@ TEST(OnConnected, ExitWhenConnectedLeavesTheConnectionUpForTheNextStart) {
         EXPECT_EQ(s.Log().find("Dialing "), std::string::npos);
         EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\nLaunching a.sh ......\r\n"), 1);
         EXPECT_EQ(WaitForFile(folder / "ran-a.txt"), folder.string());
+    });
+}
+
+TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {
+    Scenario s;
+    Configure(s);
+    s.SetPhonebook(
+        "[Net]\nnumber = 555-0100\ncalls = connect\nanswer-after = 1\nonline-for = 2\nprompt = yes\n");
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
+        s.Advance(4000);  // the line drops and the service asks to reconnect
+        ASSERT_TRUE(::FindWindowA(nullptr, "Reestablish Connection"));
+        s.Command(ids::kStop);  // the window is in the tray
+        s.Command(ids::kStart);
+        s.Advance(3000);
+        EXPECT_FALSE(::FindWindowA(nullptr, "Reestablish Connection"));
+        EXPECT_EQ(Count(s.Log(), "Dialing 111"), 2);
+        EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 2);
     });
 }
 
