@@ -15,6 +15,7 @@ namespace modal {
 enum class Kind { MessageBox, Dialog, FileDialog, PopupMenu, PropertySheet };
 
 struct Event {
+    explicit Event(Kind k) : kind(k) {}
     Kind kind;
     HWND window = nullptr;  // the modal's own window (dialogs, sheets) or null
     HWND owner = nullptr;
