@@ -73,13 +73,13 @@ class Pop3Dovecot : public testing::Test {
         for (int n = 1; n <= kMany; ++n) many.push_back(ManyMessage(n));
         s_server->AddMailbox("ann", "secret", anns);
         s_server->AddMailbox("many", "hundreds", many);
-        s_started = s_server->Start(*s_error);
+        s_started = s_server->Start(s_error);
     }
     static void TearDownTestSuite() {
         delete s_server;
         s_server = nullptr;
     }
-    void SetUp() override { ASSERT_TRUE(s_started) << *s_error; }
+    void SetUp() override { ASSERT_TRUE(s_started) << s_error; }
 
     static std::unique_ptr<CPop3Client> LoggedIn(const char* user, const char* password) {
         auto client = std::make_unique<CPop3Client>();
@@ -94,7 +94,7 @@ class Pop3Dovecot : public testing::Test {
 
     static inline DovecotServer* s_server = nullptr;
     static inline bool s_started = false;
-    static inline std::string* s_error = new std::string;
+    static inline std::string s_error;
 };
 
 Lines Expected(const std::vector<Mail>& mail) {

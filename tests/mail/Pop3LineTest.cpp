@@ -78,6 +78,7 @@ TEST(Pop3Line, AClientWithoutASocketSaysSoAndCannotLogIn) {
     ScriptedServer server;
     Script(server);
     ModalRecorder modals;
+    CPop3Client{};  // one made beforehand, so that nothing but the socket needs a file below
     // No descriptor left for the socket while the client is made.
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &old), 0);
