@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 struct HeaderCase {
@@ -79,6 +82,18 @@ TEST(MailHeaders, DecodesEncodedWordsInTheCommonCharsets) {
     };
     for (const WordCase& c : cases) {
         EXPECT_EQ(mail::DecodeEncodedWords(c.written), c.decoded) << c.what;
+    }
+}
+
+TEST(MailHeaders, KnowsEveryCharsetMailersCommonlyUse) {
+    std::vector<std::string> sets = {"UTF-8",        "US-ASCII",     "KOI8-R",
+                                     "Windows-1250", "Windows-1251", "Windows-1252"};
+    for (int n = 1; n <= 15; ++n) {
+        if (n != 12) sets.push_back("ISO-8859-" + std::to_string(n));  // there is no part 12
+    }
+    for (const std::string& set : sets) {
+        EXPECT_EQ(mail::DecodeEncodedWords("=?" + set + "?Q?ok?="), "ok") << set;
+        EXPECT_EQ(mail::DecodeEncodedWords("=?" + set + "?B?b2s=?="), "ok") << set;
     }
 }
 

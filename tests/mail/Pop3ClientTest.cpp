@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MailboxReading.h"
 #include "ScriptedServer.h"
 
 namespace {
@@ -56,21 +57,6 @@ std::unique_ptr<CPop3Client> NewClient(DWORD limitMs = kLimitMs) {
 BOOL LogIn(CPop3Client& client, const ScriptedServer& server, const CString& user = "ann",
            const CString& password = "secret") {
     return client.Login(server.address(), 110, user, password);
-}
-
-// What the callers read, message by message: "from|subject|size", or "failed".
-Lines ReadMailbox(CPop3Client& client) {
-    Lines read;
-    for (int n = 1; n <= client.GetMessageCount(); ++n) {
-        client.m_from = client.m_subject = client.m_size = "";
-        read.push_back(client.Top(n, 20) ? client.m_from + "|" + client.m_subject + "|" + client.m_size
-                                         : "failed");
-    }
-    return read;
-}
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 TEST(Pop3Client, ReadsTheMailboxHoweverTheRepliesArrive) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DovecotServer.h"
+#include "MailboxReading.h"
 #include "mail/Pop3Client.h"
 
 namespace {
@@ -52,17 +53,6 @@ std::string ManyMessage(int n) {
 }
 
 constexpr int kMany = 300;
-
-// What the callers read, message by message: "from|subject|size", or "failed".
-Lines ReadMailbox(CPop3Client& client) {
-    Lines read;
-    for (int n = 1; n <= client.GetMessageCount(); ++n) {
-        client.m_from = client.m_subject = client.m_size = "";
-        read.push_back(client.Top(n, 20) ? client.m_from + "|" + client.m_subject + "|" + client.m_size
-                                         : "failed");
-    }
-    return read;
-}
 
 class Pop3Dovecot : public testing::Test {
   protected:

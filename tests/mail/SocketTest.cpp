@@ -61,13 +61,18 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-TEST(Socket, ReceiveWaitsUntilItsDeadlineAndNoLonger) {
-    Listener listener;
+// A socket connected to the listener, whose end is accepted.
+void Connect(CSocket& socket, Listener& listener) {
     ASSERT_TRUE(listener.ok());
-    CSocket socket;
     ASSERT_TRUE(socket.Create());
     ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port()));
     ASSERT_GE(listener.Accept(), 0);
+}
+
+TEST(Socket, ReceiveWaitsUntilItsDeadlineAndNoLonger) {
+    Listener listener;
+    CSocket socket;
+    ASSERT_NO_FATAL_FAILURE(Connect(socket, listener));
     char buffer[16];
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(socket.Receive(buffer, sizeof buffer, CSocket::DeadlineAfter(200)), SOCKET_ERROR);
@@ -78,11 +83,8 @@ TEST(Socket, ReceiveWaitsUntilItsDeadlineAndNoLonger) {
 
 TEST(Socket, AClosedPeerEndsReceiveAndFailsSendWithoutASignal) {
     Listener listener;
-    ASSERT_TRUE(listener.ok());
     CSocket socket;
-    ASSERT_TRUE(socket.Create());
-    ASSERT_TRUE(socket.Connect("127.0.0.1", listener.port()));
-    ASSERT_GE(listener.Accept(), 0);
+    ASSERT_NO_FATAL_FAILURE(Connect(socket, listener));
     listener.ClosePeer();
     // The program ignores SIGPIPE at start-up; the socket must not rely on it.
     struct sigaction dflt {

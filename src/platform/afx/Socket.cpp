@@ -1,29 +1,18 @@
 #include "platform/afx/Socket.h"
 
+#include <iterator>
+
 #include "platform/net/TcpStream.h"
 
 namespace {
 
+// GetLastError's code for each reason a stream gives, in net::Error's order.
+constexpr int kErrorCodes[] = {0,          WSAENOTSOCK,   WSAHOST_NOT_FOUND, WSAECONNREFUSED, WSAETIMEDOUT,
+                               WSAEDISCON, WSAECONNRESET, WSAECONNABORTED};
+static_assert(std::size(kErrorCodes) == static_cast<size_t>(net::Error::Failed) + 1);
+
 int ErrorCode(net::Error error) {
-    switch (error) {
-        case net::Error::None:
-            return 0;
-        case net::Error::NoSocket:
-            return WSAENOTSOCK;
-        case net::Error::NotFound:
-            return WSAHOST_NOT_FOUND;
-        case net::Error::Refused:
-            return WSAECONNREFUSED;
-        case net::Error::TimedOut:
-            return WSAETIMEDOUT;
-        case net::Error::Closed:
-            return WSAEDISCON;
-        case net::Error::Reset:
-            return WSAECONNRESET;
-        case net::Error::Failed:
-            break;
-    }
-    return WSAECONNABORTED;
+    return kErrorCodes[static_cast<size_t>(error)];
 }
 
 }  // namespace
