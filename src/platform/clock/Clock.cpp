@@ -95,10 +95,13 @@ bool Wait::Until(Ms due, Activity& activity) {
         m_state->counts = activity.m_active && !activity.m_suspended;
     }
     if (clock.Now() >= due) return true;
-    // Suspend before registering, so the clock may fire the wait at once.
+    // Register while still counted, then suspend: the test clock never sees
+    // a moment of quiet in which this wait is not yet known to it. Should it
+    // fire the wait in between, EndWait counts the waiter again and the
+    // suspension below takes that count back.
     bool counts = m_state->counts;
-    if (counts) activity.Suspend();
     bool firedByClock = clock.AddWait(m_state, due);
+    if (counts) activity.Suspend();
     std::unique_lock lock(m_state->mutex);
     if (firedByClock) {
         m_state->cv.wait(lock, [&] { return m_state->fired || m_state->woken; });
