@@ -124,12 +124,10 @@ bool StateFolder::Open(const std::string& lineName, const std::string& phonebook
 
 StateFolder::Lock::Lock(const StateFolder& folder) {
     const std::string path = folder.m_path + "/lock";
+    // Callers answer with an error code when the lock cannot be had (the
+    // folder is gone, say); nothing to tell here.
     m_fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_fd < 0) {
-        std::fprintf(stderr, "quorline: cannot open the line's lock %s: %s\n", path.c_str(),
-                     ErrnoText().c_str());
-        return;
-    }
+    if (m_fd < 0) return;
     while (flock(m_fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         close(m_fd);
