@@ -76,7 +76,6 @@ TEST(CrossThread, SendAndSetTextWaitPostQueues) {
         GetWindowTextA(h, buf, sizeof buf);
         textAfterSet = buf;
         PostMessageA(h, WM_USER + 1, 0, 0);
-        afterPost = handled;  // a post returns at once
         done = true;
     });
     PumpUntil([&] { return done.load(); });
@@ -84,9 +83,13 @@ TEST(CrossThread, SendAndSetTextWaitPostQueues) {
     EXPECT_EQ(sent, 42);
     EXPECT_EQ(afterSend, 1);
     EXPECT_EQ(textAfterSet, "from worker");
-    EXPECT_EQ(afterPost, 1);
     EXPECT_EQ(handler, std::this_thread::get_id());
     PumpUntil([&] { return handled == 2; });
+    // A post only queues: nothing runs until the window thread turns to it.
+    afterPost = handled;
+    PostMessageA(h, WM_USER + 1, 0, 0);
+    EXPECT_EQ(handled, afterPost);
+    PumpUntil([&] { return handled == afterPost + 1; });
 }
 
 TEST(CrossThread, BoxOnWorkerIsShownOnWindowThreadAndAnswered) {
