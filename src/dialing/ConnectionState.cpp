@@ -6,6 +6,7 @@
 #include "platform/ras/RasApi.h"
 #include "platform/win/WinApi.h"
 #include "settings/Registry.h"
+#include "settings/SettingsKeys.h"
 
 ConnectionAnswer AskConnected(BOOL hangUp) {
     ConnectionAnswer answer;
@@ -25,8 +26,8 @@ ConnectionAnswer AskConnected(BOOL hangUp) {
     for (DWORD i = 0; i < count; ++i) {
         const RASCONN& connection = connections[i];
         // Read afresh for each connection: the setting may change meanwhile.
-        CRegistry registry("Software\\Kelvane Software\\QuorLine", HKEY_CURRENT_USER);
-        if (registry.ReadString("connection") != connection.szEntryName) {
+        CRegistry registry(settings::kSettingsKey, HKEY_CURRENT_USER);
+        if (registry.ReadString(settings::kConnection) != connection.szEntryName) {
             // At most the configured entry stays connected.
             RasHangUpA(connection.hrasconn);
             answer.clearDialing = TRUE;

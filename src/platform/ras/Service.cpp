@@ -43,13 +43,16 @@ struct Service::LocalCall {
     bool over = false;                // hung up, here or by another process
     std::shared_ptr<clk::Wait> wait;  // the wait in progress, to cut short
     RASCONNSTATE reached = RASCS_OpenPort;
+    clk::Ms dialled = 0;  // clock time of RasDialA
 };
 
 // The service's side of a call in progress, as the backend sees it.
 class Service::Progress : public CallProgress {
   public:
-    Progress(Service& service, LocalCall& call, clk::Activity& activity)
-        : m_service(service), m_call(call), m_activity(activity) {}
+    // The call's waits follow one another from start, the moment it was
+    // dialled, however soon its thread gets to run.
+    Progress(Service& service, LocalCall& call, clk::Ms start, clk::Activity& activity)
+        : m_service(service), m_call(call), m_activity(activity), m_cursor(start) {}
 
     bool Reach(RASCONNSTATE state) override {
         if (!Update([state](CallRecord& r) { r.state = state; })) return false;
@@ -60,7 +63,7 @@ class Service::Progress : public CallProgress {
     }
 
     bool Wait(clk::Ms delay) override {
-        const clk::Ms due = clk::Get().Now() + delay;
+        const clk::Ms due = m_cursor += delay;
         for (;;) {
             const clk::Ms left = due - clk::Get().Now();
             if (left > 0 && !m_service.WaitSlice(m_call, std::min(left, kLookInterval), m_activity))
@@ -98,6 +101,7 @@ class Service::Progress : public CallProgress {
     Service& m_service;
     LocalCall& m_call;
     clk::Activity& m_activity;
+    clk::Ms m_cursor;
 };
 
 Service& Service::Get() {
@@ -207,6 +211,7 @@ DWORD Service::Dial(DialRequest request, RASDIALFUNC1 notify, HRASCONN* handle) 
 
     auto call = std::make_shared<LocalCall>();
     call->notify = notify;
+    call->dialled = clk::Get().Now();
     std::shared_ptr<LineCall> lineCall;
     {
         StateFolder::Lock lock(m_folder);
@@ -242,7 +247,7 @@ DWORD Service::Dial(DialRequest request, RASDIALFUNC1 notify, HRASCONN* handle) 
 
 void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry& entry,
                       clk::Activity& activity) {
-    Progress progress(*this, call, activity);
+    Progress progress(*this, call, call.dialled, activity);
     DWORD result = lineCall.Run(progress);
     {
         std::lock_guard lock(m_mutex);
@@ -354,12 +359,15 @@ DWORD Service::HangUp(HRASCONN handle) {
             if (it->second->wait) it->second->wait->Wake();
         }
     }
+    // The port is free a set time after the hang-up, however soon the
+    // thread that frees it gets to run.
+    const clk::Ms due = clk::Get().Now() + kReleaseDelay;
     auto activity = std::make_shared<clk::Activity>();
-    Spawn([this, handle, releaseFd, activity] { Release(handle, releaseFd, *activity); });
+    Spawn([this, handle, releaseFd, due, activity] { Release(handle, releaseFd, due, *activity); });
     return 0;
 }
 
-void Service::Release(HRASCONN handle, int releaseFd, clk::Activity& activity) {
+void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity) {
     auto wait = std::make_shared<clk::Wait>();
     bool shutdown;
     {
@@ -368,7 +376,7 @@ void Service::Release(HRASCONN handle, int releaseFd, clk::Activity& activity) {
         if (!shutdown) m_releaseWaits.insert(wait);
     }
     if (!shutdown) {
-        wait->For(kReleaseDelay, activity);
+        wait->Until(due, activity);
         std::lock_guard lock(m_mutex);
         m_releaseWaits.erase(wait);
     }

@@ -65,7 +65,7 @@ class Service {
     // Waits up to delay on the clock; false when the call is over here.
     bool WaitSlice(LocalCall& call, clk::Ms delay, clk::Activity& activity);
     void Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity);
-    void Release(HRASCONN handle, int releaseFd, clk::Activity& activity);
+    void Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity);
     void Forget(HRASCONN handle);
     void ShowPrompt(const std::string& entry);
 
