@@ -217,6 +217,7 @@ TEST_F(ServiceTest, BothButtonsOfThePromptJustCloseIt) {
         SendMessageA(prompt, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
         m_clock->Settle();
         EXPECT_EQ(Prompt(), nullptr) << button;
+        EXPECT_EQ(ras::ReconnectPrompt::OpenCount(), 0) << button;
     }
 }
 

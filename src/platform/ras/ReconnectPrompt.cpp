@@ -1,12 +1,20 @@
 #include "platform/ras/ReconnectPrompt.h"
 
 #include <cstdio>
+#include <set>
 
 namespace ras {
 
 namespace {
 
 constexpr int kTextId = 100;
+
+// The prompts that are up (window thread only). A prompt nobody closed is
+// still the service's when the process ends, not a lost object.
+std::set<ReconnectPrompt*>& Prompts() {
+    static auto* prompts = new std::set<ReconnectPrompt*>;
+    return *prompts;
+}
 
 res::DialogTemplate PromptTemplate(const std::string& entry) {
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
@@ -35,10 +43,16 @@ ReconnectPrompt::ReconnectPrompt(const std::string& entry) : CDialog(0), m_templ
 
 void ReconnectPrompt::Open(const std::string& entry) {
     auto* prompt = new ReconnectPrompt(entry);
+    Prompts().insert(prompt);
     if (!prompt->CreateIndirect(prompt->m_template)) {
         std::fprintf(stderr, "quorline: cannot put up the \"%s\" prompt\n", kTitle);
+        Prompts().erase(prompt);
         delete prompt;
     }
+}
+
+int ReconnectPrompt::OpenCount() {
+    return static_cast<int>(Prompts().size());
 }
 
 void ReconnectPrompt::Close() {
@@ -65,6 +79,7 @@ BOOL ReconnectPrompt::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 }
 
 void ReconnectPrompt::PostNcDestroy() {
+    Prompts().erase(this);
     delete this;
 }
 

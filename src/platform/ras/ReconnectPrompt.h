@@ -15,6 +15,8 @@ class ReconnectPrompt : public CDialog {
     // Puts up a prompt for the entry; call on the window thread. The prompt
     // deletes itself when it closes.
     static void Open(const std::string& entry);
+    // How many prompts are up.
+    static int OpenCount();
 
     static constexpr const char* kTitle = "Reestablish Connection";
 

@@ -194,8 +194,9 @@ void Service::Spawn(std::function<void()> fn) {
         std::lock_guard lock(m_mutex);
         ++m_threads;
     }
-    std::thread([this, fn = std::move(fn)] {
+    std::thread([this, fn = std::move(fn)]() mutable {
         fn();
+        fn = nullptr;  // its activity ends before Shutdown may see the thread gone
         std::lock_guard lock(m_mutex);
         --m_threads;
         m_threadsDone.notify_all();
