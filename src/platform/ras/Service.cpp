@@ -133,10 +133,6 @@ DWORD Service::Ready() {
     return ERROR_CANNOT_OPEN_PHONEBOOK;
 }
 
-std::string Service::FolderPath() {
-    return Ready() == 0 ? m_folder.path() : std::string();
-}
-
 std::vector<CallRecord> Service::Live() {
     std::vector<CallRecord> live;
     for (auto& r : m_folder.ReadCalls()) {
@@ -250,13 +246,10 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
                       clk::Activity& activity) {
     Progress progress(*this, call, call.dialled, activity);
     DWORD result = lineCall.Run(progress);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_shutdown) return;  // Shutdown ends the call
-    }
     bool over;
     {
         std::lock_guard lock(m_mutex);
+        if (m_shutdown) return;  // Shutdown ends the call
         over = call.over;
     }
     if (!over) {

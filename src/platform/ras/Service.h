@@ -43,7 +43,6 @@ class Service {
     DWORD Drop(HRASCONN handle);
     // Whether drops put up the reconnect prompt (the tool has no windows).
     void SetPrompts(bool on) { m_prompts = on; }
-    std::string FolderPath();
 
     // Ends this process's part: calls in progress are hung up and their
     // ports released; connections stay up. Runs at exit.
