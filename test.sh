@@ -6,4 +6,6 @@ scripts/setup.sh
 build=${QL_BUILD_DIR:-build}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QL_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
+# What Qt and fontconfig keep until exit is not a leak of ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
