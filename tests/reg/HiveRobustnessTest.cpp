@@ -149,9 +149,7 @@ TEST(HiveRobustness, AWriterKilledAnywhereLeavesEveryWriteItFinished) {
     EXPECT_TRUE(hive.boxes.empty());
 }
 
-// Disabled for now: in the full suite the recorded box shows no icon and the
-// lock looks held; to be looked into (see the open issue note).
-TEST(HiveRobustness, DISABLED_AnUnparseableHiveIsKeptAsideAndReportedOnce) {
+TEST(HiveRobustness, AnUnparseableHiveIsKeptAsideAndReportedOnce) {
     for (const bool writeFirst : {false, true}) {
         SCOPED_TRACE(writeFirst ? "found by a write" : "found by a read");
         TempHive hive;
