@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds QuorLine and starts it. Arguments go to the program (try --help).
+# Builds QuorLine and starts it. Arguments go to the program (try --help);
+# with none it runs the demo (--demo): a throwaway phonebook and settings.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quorline quorline-line
+[ $# -eq 0 ] && set -- --demo
 exec build/src/quorline "$@"

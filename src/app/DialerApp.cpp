@@ -28,14 +28,37 @@ constexpr AppCommand kCommands[] = {
 
 }  // namespace
 
-CDialerApp& TheApp() { return theApp; }
+CDialerApp& TheApp() {
+    return theApp;
+}
 
 CDialerApp::CDialerApp() : CWinApp("QuorLine") {}
 
 int CDialerApp::ParseCommandLine(const std::vector<std::string>& args, StartupOptions& options) {
     int result = app::ParseArguments(args, m_commandLine);
+    if (result < 0 && m_commandLine.demo) result = PrepareDemo();
     options = m_commandLine.options;
     return result;
+}
+
+int CDialerApp::PrepareDemo() {
+    StartupOptions& options = m_commandLine.options;
+    // The demo brings its own hive and runs on the simulated line.
+    const char* clash = nullptr;
+    if (!options.hive.empty()) clash = "--hive";
+    if (!options.line.empty() && options.line != "simulated") clash = "--line";
+    if (clash) {
+        std::fprintf(stderr, "quorline: --demo keeps its own settings and line; it cannot be used with %s\n",
+                     clash);
+        return 2;
+    }
+    std::string error;
+    if (!m_demo.Prepare(&options.hive, &error)) {
+        std::fprintf(stderr, "quorline: %s\n", error.c_str());
+        return 1;
+    }
+    options.line = "simulated";
+    return -1;
 }
 
 BOOL CDialerApp::InitInstance() {
@@ -46,6 +69,8 @@ BOOL CDialerApp::InitInstance() {
         m_exitCode = 2;
         return FALSE;
     }
+    // The demo's settings are in place before the main window reads any.
+    if (m_demo.active()) m_demo.Seed();
     // 1. Sockets.
     if (!AfxSocketInit()) {
         AfxMessageBox("Windows sockets initialization failed.");
@@ -60,6 +85,7 @@ BOOL CDialerApp::InitInstance() {
     // 4. The program ends with the main window.
     m_pMainWnd = nullptr;
     delete dlg;
+    if (m_demo.active()) m_demo.End();
     return FALSE;
 }
 

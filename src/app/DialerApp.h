@@ -3,10 +3,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "platform/afx/WinApp.h"
 
 class CDialerApp : public CWinApp {
-public:
+  public:
     CDialerApp();
     int ParseCommandLine(const std::vector<std::string>& args, StartupOptions& options) override;
     BOOL InitInstance() override;
@@ -19,8 +20,12 @@ public:
 
     const app::CommandLine& commandLine() const { return m_commandLine; }
 
-private:
+  private:
+    // --demo: the throwaway folder; an exit status, or -1 to go on.
+    int PrepareDemo();
+
     app::CommandLine m_commandLine;
+    CDemo m_demo;
 };
 
 CDialerApp& TheApp();

@@ -134,4 +134,9 @@ namespace ras {
 // it the service runs on the simulated line.
 bool SelectLine(const std::string& name, std::string* error);
 
+// Keeps the line's shared state in folder instead of the one the phonebook
+// and the environment name (a throwaway run keeps it beside its throwaway
+// phonebook). Call before the first Ras* call.
+void SetStateFolder(const std::string& folder);
+
 }  // namespace ras

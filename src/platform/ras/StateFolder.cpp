@@ -17,6 +17,7 @@
 #include <map>
 #include <random>
 
+#include "platform/ras/RasApi.h"
 #include "platform/ras/StateText.h"
 
 namespace ras {
@@ -87,6 +88,12 @@ bool ToNumber(const std::string& text, T* out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// The folder SetStateFolder chose; empty: none.
+std::string& ChosenFolder() {
+    static std::string* folder = new std::string;  // never destroyed: service threads outlive exit
+    return *folder;
+}
+
 bool IsCallName(const char* name, HRASCONN* handle) {
     if (std::strncmp(name, "call-", 5) != 0 || std::strlen(name) != 13) return false;
     auto [end, ec] = std::from_chars(name + 5, name + 13, *handle, 16);
@@ -101,9 +108,13 @@ struct StateFolder::Counts {
     std::map<std::string, std::uint64_t> counts;
 };
 
+void SetStateFolder(const std::string& folder) {
+    ChosenFolder() = folder;
+}
+
 bool StateFolder::Open(const std::string& lineName, const std::string& phonebookPath, std::string* error) {
     const char* own = std::getenv("QUORLINE_RAS_DIR");
-    std::string folder = own ? own : "";
+    std::string folder = !ChosenFolder().empty() ? ChosenFolder() : own ? own : "";
     if (!folder.empty()) {
         CreateParents(folder);
     } else {
