@@ -6,5 +6,5 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quorline quorline-line
-[ $# -eq 0 ] && set -- --demo
+if [ $# -eq 0 ]; then set -- --demo; fi
 exec build/src/quorline "$@"
