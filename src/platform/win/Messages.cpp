@@ -40,6 +40,7 @@ LRESULT Deliver(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 static void SetShowState(Window* w, int cmd) {
     bool wasVisible = w->visible;
+    bool wasIconic = w->iconic;
     bool show = ShowsNow(cmd);
     if (show != wasVisible) {
         Deliver(w->handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
@@ -74,8 +75,10 @@ static void SetShowState(Window* w, int cmd) {
         // The start-up benchmark waits for this line.
         if (std::getenv("QUORLINE_TRACE_SHOWN")) std::fprintf(stderr, "shown %s\n", w->text.c_str());
     }
-    if (w->iconic && !w->parent) {
-        // Minimising tells the window its new client size: none.
+    if (w->iconic && !wasIconic && !w->parent) {
+        // Minimising tells the window its new client size: none. Only the
+        // change does: hiding or showing a minimised window sends nothing,
+        // or a window that hides itself when minimised would recurse.
         Deliver(w->handle, WM_SIZE, SIZE_MINIMIZED, 0);
     }
 }
