@@ -20,8 +20,10 @@ std::optional<int> ModalRecorder::Handle(const modal::Event& e) {
             m_answers.erase(it);
             return answer;
         }
-    for (auto& [kind, handler] : m_handlers)
-        if (kind == e.kind) return handler(e);
+    // The newest handler first; one that lets the modal run passes it on.
+    for (auto it = m_handlers.rbegin(); it != m_handlers.rend(); ++it)
+        if (it->first == e.kind)
+            if (auto answer = it->second(e)) return answer;
     switch (e.kind) {
         case modal::Kind::MessageBox:
             return modal::DefaultAnswer(e.style);

@@ -17,7 +17,8 @@ public:
 
     // The next modal of that kind gets this answer.
     void Answer(modal::Kind kind, int answer);
-    // A modal of that kind runs this, inside its loop, instead of the default.
+    // A modal of that kind runs this, inside its loop; the newest handler is
+    // asked first, and one that answers nothing passes the modal on.
     void OnModal(modal::Kind kind, std::function<std::optional<int>(const modal::Event&)> handler);
 
     const std::vector<modal::Event>& events() const { return m_events; }
