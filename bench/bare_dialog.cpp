@@ -7,7 +7,7 @@
 #include <cstdio>
 
 class Bare : public QDialog {
-protected:
+  protected:
     void showEvent(QShowEvent* e) override {
         QDialog::showEvent(e);
         std::fprintf(stderr, "shown bare\n");

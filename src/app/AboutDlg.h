@@ -5,6 +5,6 @@
 #include "res/ResourceIds.h"
 
 class CAboutDlg : public CDialog {
-public:
+  public:
     CAboutDlg() : CDialog(ids::kAboutDialog) {}
 };

@@ -19,7 +19,8 @@ constexpr OptionSpec kOptions[] = {
      "run without a window: the status log goes to standard output, message boxes to standard error"},
     {"--hive", "FILE", Option::Hive, "keep the settings in FILE instead of the default hive"},
     {"--line", "NAME", Option::Line, "use the Remote Access line NAME (simulated)"},
-    {"--demo", nullptr, Option::Demo, "dial a demonstration phonebook on the simulated line, settings untouched"},
+    {"--demo", nullptr, Option::Demo,
+     "dial a demonstration phonebook on the simulated line, settings untouched"},
     {"--help", nullptr, Option::Help, "show this help and exit"},
     {"--version", nullptr, Option::Version, "show the version and exit"},
 };
@@ -27,7 +28,8 @@ constexpr OptionSpec kOptions[] = {
 }  // namespace
 
 std::string Usage() {
-    std::string text = "Usage: quorline [OPTION]...\nDials the Internet over a modem, keeps the line and checks mail.\n\n";
+    std::string text =
+        "Usage: quorline [OPTION]...\nDials the Internet over a modem, keeps the line and checks mail.\n\n";
     for (const auto& o : kOptions) {
         std::string left = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');

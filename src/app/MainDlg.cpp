@@ -4,11 +4,11 @@
 
 #include "dialing/ConnectionState.h"
 #include "dialing/PhonebookEntries.h"
-#include "settings/Passwords.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
+#include "settings/Passwords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -128,7 +128,8 @@ BOOL CMainDlg::OnInitDialog() {
     m_connection = reg.ReadString(settings::kConnection);
     if (m_connection.empty()) {
         CString entries = EnumPhonebookEntries();
-        if (entries.empty()) AfxMessageBox("No available DUN entry found, Check Dial-Up Networking settings.");
+        if (entries.empty())
+            AfxMessageBox("No available DUN entry found, Check Dial-Up Networking settings.");
         m_connection = entries.substr(0, entries.find("\r\n"));
         reg.WriteString(settings::kConnection, m_connection);
     }
@@ -203,10 +204,10 @@ void CMainDlg::RefreshLog() {
     m_printed = m_log.size();
     // Keep the newest lines only; dropping a block at a time leaves the
     // control to append in between.
-    m_logLines = 0;
-    for (char c : m_log) m_logLines += c == '\n';
-    if (m_logLines > static_cast<std::size_t>(kLogLines + kLogTrimBlock)) {
-        std::size_t drop = m_logLines - kLogLines, pos = 0;
+    std::size_t lines = 0;
+    for (char c : m_log) lines += c == '\n';
+    if (lines > static_cast<std::size_t>(kLogLines + kLogTrimBlock)) {
+        std::size_t drop = lines - kLogLines, pos = 0;
         while (drop-- && pos != CString::npos) pos = m_log.find('\n', pos) + 1;
         m_log.erase(0, pos);
         m_printed = m_log.size();

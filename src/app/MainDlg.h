@@ -15,7 +15,7 @@ class CCheckMailDlg;
 constexpr UINT WM_TRAYNOTIFY = 0x8AED;
 
 class CMainDlg : public CDialog {
-public:
+  public:
     static constexpr int kPlanSize = 999;
     // The status log keeps the newest lines so a program left running for
     // months keeps a flat memory; older ones go in blocks.
@@ -109,9 +109,8 @@ public:
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
-private:
+  private:
     void ReadCallSettings();
-    std::size_t m_printed = 0;   // how much of the log standard output has seen
-    std::size_t m_logLines = 0;
+    std::size_t m_printed = 0;  // how much of the log standard output has seen
     static const afx::MessageMap<CMainDlg>& Messages();
 };

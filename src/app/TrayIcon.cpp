@@ -68,8 +68,8 @@ void CMainDlg::OnTrayNotify(WPARAM, LPARAM mouseMessage) {
             GetCursorPos(&cursor);
             // Without the foreground the popup would not close on a click elsewhere.
             if (::GetForegroundWindow() != m_hWnd) SetForegroundWindow();
-            TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd,
-                           nullptr);
+            TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTALIGN | TPM_RIGHTBUTTON, cursor.x, cursor.y, 0,
+                           m_hWnd, nullptr);
             PostMessage(WM_LBUTTONUP, 0, 0);
             DestroyMenu(menu);
             return;

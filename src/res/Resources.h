@@ -4,4 +4,4 @@
 namespace res {
 // Hands the program's resources to the layer; call before any window exists.
 void RegisterProgramResources();
-}
+}  // namespace res

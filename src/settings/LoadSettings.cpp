@@ -23,7 +23,9 @@ void CMainDlg::LoadSettings() {
     m_delay = static_cast<int>(reg.ReadNumber(kDelay));
 
     HMENU menu = GetMenu();
-    auto mark = [menu](UINT id, BOOL on) { CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED)); };
+    auto mark = [menu](UINT id, BOOL on) {
+        CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+    };
     mark(ids::kCmdEnableCheck, m_checkOnline);
     mark(ids::kCmdKeepIcq, m_keepIcq);
     mark(ids::kCmdKeepOnline, m_keepOnline);

@@ -41,7 +41,8 @@ TEST(HeadlessProcess, BoxToStandardErrorAndSigtermEndsWithStatusZero) {
     }
     // Start-up is done once the empty connection has been stored (after the box).
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (ReadAll(hive).find("\"connection\"") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+    while (ReadAll(hive).find("\"connection\"") == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(pid, SIGTERM);
     int status = 0;

@@ -1,7 +1,7 @@
 // The application's commands, the ways out of the program, and the status
 // log's control following the log.
-#include <QPlainTextEdit>
 #include <gtest/gtest.h>
+#include <QPlainTextEdit>
 
 #include "platform/win/TrayControl.h"
 #include "platform/win/Window.h"
@@ -73,8 +73,10 @@ TEST(Log, ControlFollowsTheLogWhenItGrowsAndWhenItIsTrimmed) {
         s.dlg().Log("first");
         s.dlg().Log("second");
         EXPECT_EQ(shown(), expected());
-        for (int i = 0; i < CMainDlg::kLogLines + CMainDlg::kLogTrimBlock + 5; ++i) s.dlg().Log(std::to_string(i));
-        EXPECT_LE(s.LogLines().size(), static_cast<std::size_t>(CMainDlg::kLogLines + CMainDlg::kLogTrimBlock));
+        for (int i = 0; i < CMainDlg::kLogLines + CMainDlg::kLogTrimBlock + 5; ++i)
+            s.dlg().Log(std::to_string(i));
+        EXPECT_LE(s.LogLines().size(),
+                  static_cast<std::size_t>(CMainDlg::kLogLines + CMainDlg::kLogTrimBlock));
         EXPECT_EQ(shown(), expected());
         s.dlg().Log("last");
         EXPECT_EQ(shown(), expected());

@@ -4,11 +4,16 @@ ModalRecorder::ModalRecorder() {
     m_previous = modal::SetHook([this](const modal::Event& e) { return Handle(e); });
 }
 
-ModalRecorder::~ModalRecorder() { modal::SetHook(std::move(m_previous)); }
+ModalRecorder::~ModalRecorder() {
+    modal::SetHook(std::move(m_previous));
+}
 
-void ModalRecorder::Answer(modal::Kind kind, int answer) { m_answers.emplace_back(kind, answer); }
+void ModalRecorder::Answer(modal::Kind kind, int answer) {
+    m_answers.emplace_back(kind, answer);
+}
 
-void ModalRecorder::OnModal(modal::Kind kind, std::function<std::optional<int>(const modal::Event&)> handler) {
+void ModalRecorder::OnModal(modal::Kind kind,
+                            std::function<std::optional<int>(const modal::Event&)> handler) {
     m_handlers.emplace_back(kind, std::move(handler));
 }
 

@@ -11,7 +11,7 @@
 #include "platform/win/Modal.h"
 
 class ModalRecorder {
-public:
+  public:
     ModalRecorder();
     ~ModalRecorder();
 
@@ -26,7 +26,7 @@ public:
     // The message-box texts in order, as "caption: text".
     std::vector<std::string> boxTexts() const;
 
-private:
+  private:
     std::optional<int> Handle(const modal::Event& e);
     std::vector<modal::Event> m_events;
     std::deque<std::pair<modal::Kind, int>> m_answers;

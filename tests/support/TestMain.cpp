@@ -1,10 +1,10 @@
 // The main of every test executable: a QApplication on the offscreen
 // platform, and a private hive and line-state folder for this process.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/afx/WinApp.h"
 #include "platform/win/WindowThread.h"

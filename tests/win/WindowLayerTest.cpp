@@ -1,8 +1,8 @@
 // The window layer: handles, cross-thread messages, modal loops and boxes.
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QWidget>
 #include <atomic>
-#include <gtest/gtest.h>
 #include <thread>
 
 #include "platform/afx/Dialog.h"
@@ -16,7 +16,15 @@
 namespace {
 
 res::DialogTemplate SmallDialog() {
-    return {900, "Test", 100, 50, "MS Sans Serif", 8, WS_POPUP | WS_CAPTION, 0, 0,
+    return {900,
+            "Test",
+            100,
+            50,
+            "MS Sans Serif",
+            8,
+            WS_POPUP | WS_CAPTION,
+            0,
+            0,
             {{10, "Edit", "", 5, 5, 60, 12, WS_CHILD | WS_VISIBLE},
              {IDOK, "Button", "OK", 5, 25, 40, 14, WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON}}};
 }
@@ -118,7 +126,7 @@ TEST(CrossThread, CWndBuiltOnWorkerMakesNoQtObject) {
 }
 
 class Probe : public CDialog {
-public:
+  public:
     explicit Probe(const res::DialogTemplate& t) : CDialog(t.id) {}
 };
 
@@ -157,8 +165,11 @@ TEST(MessageBoxes, DefaultAnswerFollowsStyle) {
     struct Case {
         UINT style;
         int answer;
-    } cases[] = {{MB_OK, IDOK},           {MB_YESNO, IDYES},          {MB_YESNO | MB_DEFBUTTON2, IDNO},
-                 {MB_OKCANCEL, IDOK},     {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_YESNO, IDYES},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_OKCANCEL, IDOK},
+                 {MB_RETRYCANCEL | MB_DEFBUTTON2, IDCANCEL},
                  {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}};
     for (const auto& c : cases) EXPECT_EQ(modal::DefaultAnswer(c.style), c.answer) << c.style;
 }

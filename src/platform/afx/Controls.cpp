@@ -2,17 +2,25 @@
 
 #include <vector>
 
-void CEdit::LineScroll(int lines, int chars) { SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), lines); }
+void CEdit::LineScroll(int lines, int chars) {
+    SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), lines);
+}
 
 void CEdit::SetSel(int start, int end) {
     SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
 }
 
-int CEdit::GetLineCount() { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
+int CEdit::GetLineCount() {
+    return static_cast<int>(SendMessage(EM_GETLINECOUNT));
+}
 
-int CButton::GetCheck() const { return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0)); }
+int CButton::GetCheck() const {
+    return static_cast<int>(::SendMessageA(m_hWnd, BM_GETCHECK, 0, 0));
+}
 
-void CButton::SetCheck(int check) { SendMessage(BM_SETCHECK, static_cast<WPARAM>(check)); }
+void CButton::SetCheck(int check) {
+    SendMessage(BM_SETCHECK, static_cast<WPARAM>(check));
+}
 
 int CListBox::AddString(const CString& text) {
     return static_cast<int>(SendMessage(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
@@ -23,15 +31,25 @@ int CListBox::InsertString(int index, const CString& text) {
         SendMessage(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str())));
 }
 
-int CListBox::DeleteString(int index) { return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index))); }
+int CListBox::DeleteString(int index) {
+    return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(index)));
+}
 
-void CListBox::ResetContent() { SendMessage(LB_RESETCONTENT); }
+void CListBox::ResetContent() {
+    SendMessage(LB_RESETCONTENT);
+}
 
-int CListBox::GetCount() const { return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0)); }
+int CListBox::GetCount() const {
+    return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCOUNT, 0, 0));
+}
 
-int CListBox::GetCurSel() const { return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0)); }
+int CListBox::GetCurSel() const {
+    return static_cast<int>(::SendMessageA(m_hWnd, LB_GETCURSEL, 0, 0));
+}
 
-int CListBox::SetCurSel(int index) { return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+int CListBox::SetCurSel(int index) {
+    return static_cast<int>(SendMessage(LB_SETCURSEL, static_cast<WPARAM>(index)));
+}
 
 CString CListBox::GetText(int index) const {
     auto n = ::SendMessageA(m_hWnd, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);

@@ -4,14 +4,14 @@
 #include "platform/afx/Wnd.h"
 
 class CEdit : public CWnd {
-public:
+  public:
     void LineScroll(int lines, int chars = 0);
     void SetSel(int start, int end);
     int GetLineCount();
 };
 
 class CButton : public CWnd {
-public:
+  public:
     int GetCheck() const;
     void SetCheck(int check);
 };
@@ -19,7 +19,7 @@ public:
 class CStatic : public CWnd {};
 
 class CListBox : public CWnd {
-public:
+  public:
     int AddString(const CString& text);
     int InsertString(int index, const CString& text);
     int DeleteString(int index);

@@ -3,7 +3,9 @@
 #include "platform/afx/Wnd.h"
 
 namespace {
-HWND Control(CDataExchange* dx, int id) { return ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id); }
+HWND Control(CDataExchange* dx, int id) {
+    return ::GetDlgItem(dx->m_pDlgWnd->m_hWnd, id);
+}
 }  // namespace
 
 void DDX_Text(CDataExchange* dx, int id, CString& value) {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Peer.h"
 #include "platform/win/Window.h"
 
@@ -83,7 +83,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     switch (message) {

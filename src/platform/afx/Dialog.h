@@ -7,7 +7,7 @@
 #include "platform/win/Template.h"
 
 class CDialog : public CWnd {
-public:
+  public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
@@ -26,7 +26,7 @@ public:
 
     UINT templateId() const { return m_templateId; }
 
-protected:
+  protected:
     UINT m_templateId;
     CWnd* m_parent;
 };

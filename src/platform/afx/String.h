@@ -11,7 +11,9 @@ namespace afx {
 // printf-style formatting into a CString.
 CString Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The decimal text of a number.
-inline CString Decimal(long long v) { return std::to_string(v); }
+inline CString Decimal(long long v) {
+    return std::to_string(v);
+}
 // The leading whole number of a text (blanks skipped, optional sign), 0 when none.
 long long ToNumber(const CString& text);
 

@@ -1,10 +1,10 @@
 #include "platform/afx/WinApp.h"
 
+#include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/clock/Clock.h"
 #include "platform/reg/RegApi.h"
@@ -46,17 +46,25 @@ bool HasDisplay() {
 }
 }  // namespace
 
-CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "QuorLine") { g_app = this; }
+CWinApp::CWinApp(const char* appName) : m_pszAppName(appName ? appName : "QuorLine") {
+    g_app = this;
+}
 
 CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
-int CWinApp::ParseCommandLine(const std::vector<std::string>&, StartupOptions&) { return -1; }
+int CWinApp::ParseCommandLine(const std::vector<std::string>&, StartupOptions&) {
+    return -1;
+}
 
-BOOL CWinApp::InitInstance() { return TRUE; }
+BOOL CWinApp::InitInstance() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return m_exitCode; }
+int CWinApp::ExitInstance() {
+    return m_exitCode;
+}
 
 BOOL CWinApp::OnCmdMsg(UINT id, WORD) {
     if (id == ID_HELP) {
@@ -66,11 +74,17 @@ BOOL CWinApp::OnCmdMsg(UINT id, WORD) {
     return FALSE;
 }
 
-void CWinApp::OnHelp() { ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0); }
+void CWinApp::OnHelp() {
+    ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0);
+}
 
-CWinApp* AfxGetApp() { return g_app; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
 
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
 
 int AfxMessageBox(const char* text, UINT type, UINT) {
     const char* caption = g_app ? g_app->m_pszAppName : "QuorLine";

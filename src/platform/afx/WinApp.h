@@ -14,7 +14,7 @@ struct StartupOptions {
 };
 
 class CWinApp {
-public:
+  public:
     explicit CWinApp(const char* appName = nullptr);
     virtual ~CWinApp();
 

@@ -107,7 +107,9 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
     return FALSE;
 }
 
-LRESULT CWnd::Default() { return win::DefaultProc(m_hWnd, m_current.message, m_current.wParam, m_current.lParam); }
+LRESULT CWnd::Default() {
+    return win::DefaultProc(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+}
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
     return ::MessageBoxA(m_hWnd, text, caption ? caption : "QuorLine", type);
@@ -121,7 +123,9 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::PostMessageA(m_hWnd, message, wParam, lParam);
 }
 
-void CWnd::SetWindowText(const CString& text) { ::SetWindowTextA(m_hWnd, text.c_str()); }
+void CWnd::SetWindowText(const CString& text) {
+    ::SetWindowTextA(m_hWnd, text.c_str());
+}
 
 CString CWnd::GetWindowText() const {
     int n = ::GetWindowTextLengthA(m_hWnd);
@@ -131,30 +135,54 @@ CString CWnd::GetWindowText() const {
     return s;
 }
 
-BOOL CWnd::ShowWindow(int cmdShow) { return ::ShowWindow(m_hWnd, cmdShow); }
-BOOL CWnd::EnableWindow(BOOL enable) { return ::EnableWindow(m_hWnd, enable); }
-BOOL CWnd::IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
-BOOL CWnd::IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
-BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
-BOOL CWnd::SetForegroundWindow() { return ::SetForegroundWindow(m_hWnd); }
+BOOL CWnd::ShowWindow(int cmdShow) {
+    return ::ShowWindow(m_hWnd, cmdShow);
+}
+BOOL CWnd::EnableWindow(BOOL enable) {
+    return ::EnableWindow(m_hWnd, enable);
+}
+BOOL CWnd::IsWindowEnabled() const {
+    return ::IsWindowEnabled(m_hWnd);
+}
+BOOL CWnd::IsWindowVisible() const {
+    return ::IsWindowVisible(m_hWnd);
+}
+BOOL CWnd::IsIconic() const {
+    return ::IsIconic(m_hWnd);
+}
+BOOL CWnd::SetForegroundWindow() {
+    return ::SetForegroundWindow(m_hWnd);
+}
 
 CWnd* CWnd::SetFocus() {
     ::SetFocus(m_hWnd);
     return nullptr;
 }
 
-BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
-UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* proc) { return ::SetTimer(m_hWnd, id, elapseMs, proc); }
-BOOL CWnd::KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
-HMENU CWnd::GetMenu() const { return ::GetMenu(m_hWnd); }
+BOOL CWnd::DestroyWindow() {
+    return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE;
+}
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapseMs, void* proc) {
+    return ::SetTimer(m_hWnd, id, elapseMs, proc);
+}
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return ::KillTimer(m_hWnd, id);
+}
+HMENU CWnd::GetMenu() const {
+    return ::GetMenu(m_hWnd);
+}
 
 HICON CWnd::SetIcon(HICON icon, BOOL big) {
     return reinterpret_cast<HICON>(
         ::SendMessageA(m_hWnd, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 
-BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const { return ::GetWindowPlacement(m_hWnd, p); }
-BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) { return ::SetWindowPlacement(m_hWnd, p); }
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* p) const {
+    return ::GetWindowPlacement(m_hWnd, p);
+}
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* p) {
+    return ::SetWindowPlacement(m_hWnd, p);
+}
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(insertAfter));
@@ -177,9 +205,13 @@ CWnd* CWnd::GetDlgItem(int id) const {
     return w.get();
 }
 
-int CWnd::GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+int CWnd::GetDlgCtrlID() const {
+    return ::GetDlgCtrlID(m_hWnd);
+}
 
-CWnd* CWnd::GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+CWnd* CWnd::GetParent() const {
+    return FromHandle(::GetParent(m_hWnd));
+}
 
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);

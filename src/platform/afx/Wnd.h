@@ -12,7 +12,7 @@
 class CDataExchange;
 
 class CWnd {
-public:
+  public:
     CWnd();
     virtual ~CWnd();
     CWnd(const CWnd&) = delete;
@@ -73,7 +73,7 @@ public:
     // The layer's hook: routes a window's messages to its object.
     static LRESULT Route(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-protected:
+  protected:
     struct Current {
         UINT message;
         WPARAM wParam;
@@ -81,6 +81,6 @@ protected:
     };
     Current m_current{};
 
-private:
+  private:
     mutable std::map<int, std::unique_ptr<CWnd>> m_children;
 };

@@ -19,11 +19,17 @@ Clock& Get() {
     return *clock;
 }
 
-void Install(std::unique_ptr<Clock> clock) { Installed() = std::move(clock); }
+void Install(std::unique_ptr<Clock> clock) {
+    Installed() = std::move(clock);
+}
 
-Activity::Activity() : m_active(true) { Get().ActivityChanged(+1); }
+Activity::Activity() : m_active(true) {
+    Get().ActivityChanged(+1);
+}
 
-Activity::~Activity() { Release(); }
+Activity::~Activity() {
+    Release();
+}
 
 Activity::Activity(Activity&& other) noexcept : m_active(other.m_active), m_suspended(other.m_suspended) {
     other.m_active = false;
@@ -52,7 +58,9 @@ void Activity::Suspend() {
     }
 }
 
-void Activity::Resume() { m_suspended = false; }
+void Activity::Resume() {
+    m_suspended = false;
+}
 
 void EndWait(const std::shared_ptr<Wait::State>& state, bool byClock) {
     bool counts;
@@ -74,16 +82,22 @@ void EndWait(const std::shared_ptr<Wait::State>& state, bool byClock) {
 
 Wait::Wait() : m_state(std::make_shared<State>()) {}
 
-Wait::~Wait() { Get().RemoveWait(m_state); }
+Wait::~Wait() {
+    Get().RemoveWait(m_state);
+}
 
 bool Wait::woken() const {
     std::lock_guard lock(m_state->mutex);
     return m_state->woken;
 }
 
-void Wait::Wake() { EndWait(m_state, false); }
+void Wait::Wake() {
+    EndWait(m_state, false);
+}
 
-bool Wait::For(Ms delay, Activity& activity) { return Until(Get().Now() + delay, activity); }
+bool Wait::For(Ms delay, Activity& activity) {
+    return Until(Get().Now() + delay, activity);
+}
 
 bool Wait::Until(Ms due, Activity& activity) {
     Clock& clock = Get();

@@ -21,7 +21,7 @@ class Clock;
 // long as the work may still cause messages; it is suspended while the work
 // waits on the clock.
 class Activity {
-public:
+  public:
     Activity();
     ~Activity();
     Activity(Activity&& other) noexcept;
@@ -31,7 +31,7 @@ public:
     void Release();  // ends the activity early
     bool active() const { return m_active; }
 
-private:
+  private:
     friend class Wait;
     void Suspend();
     void Resume();
@@ -43,7 +43,7 @@ private:
 // thread. Until() returns true when the clock reached the deadline and false
 // when Wake() was called first; a woken Wait stays woken.
 class Wait {
-public:
+  public:
     Wait();
     ~Wait();
     Wait(const Wait&) = delete;
@@ -55,12 +55,12 @@ public:
 
     struct State;  // shared with the clock while the wait is pending
 
-private:
+  private:
     std::shared_ptr<State> m_state;
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Ms Now() const = 0;
     // Local wall-clock time, as seconds since the epoch.

@@ -8,10 +8,10 @@ namespace clk {
 struct Wait::State {
     std::mutex mutex;
     std::condition_variable cv;
-    bool fired = false;  // the clock reached the deadline
-    bool woken = false;  // Wake() came first
-    bool ending = false; // being ended; the flag above follows
-    bool counts = false; // the waiter holds an activity, resumed by whoever ends the wait
+    bool fired = false;   // the clock reached the deadline
+    bool woken = false;   // Wake() came first
+    bool ending = false;  // being ended; the flag above follows
+    bool counts = false;  // the waiter holds an activity, resumed by whoever ends the wait
 };
 
 // Ends a pending wait; resumes the waiter's activity on its behalf, so the

@@ -13,11 +13,12 @@ namespace clk {
 namespace {
 
 class RealClock : public Clock {
-public:
+  public:
     RealClock() : m_start(std::chrono::steady_clock::now()) {}
 
     Ms Now() const override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_start)
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                     m_start)
             .count();
     }
 
@@ -76,13 +77,15 @@ public:
     }
 
     // Like the platform's Sleep: the thread blocks and handles no messages.
-    void SleepOnWindowThread(Ms delay) override { std::this_thread::sleep_for(std::chrono::milliseconds(delay)); }
+    void SleepOnWindowThread(Ms delay) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    }
 
     bool AddWait(const std::shared_ptr<Wait::State>&, Ms) override { return false; }
     void RemoveWait(const std::shared_ptr<Wait::State>&) override {}
     void ActivityChanged(int) override {}
 
-private:
+  private:
     std::chrono::steady_clock::time_point m_start;
     std::mutex m_mutex;
     std::uint64_t m_nextId = 1;
@@ -92,6 +95,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Clock> MakeRealClock() { return std::make_unique<RealClock>(); }
+std::unique_ptr<Clock> MakeRealClock() {
+    return std::make_unique<RealClock>();
+}
 
 }  // namespace clk

@@ -9,7 +9,9 @@
 
 namespace clk {
 
-TestClock* GetTestClock() { return dynamic_cast<TestClock*>(&Get()); }
+TestClock* GetTestClock() {
+    return dynamic_cast<TestClock*>(&Get());
+}
 
 TestClock::TestClock(std::time_t wallStart) : m_wallStart(wallStart) {}
 
@@ -102,9 +104,13 @@ void TestClock::RunTo(Ms target) {
     m_now = std::max(m_now, target);
 }
 
-void TestClock::Advance(Ms delay) { RunTo(Now() + delay); }
+void TestClock::Advance(Ms delay) {
+    RunTo(Now() + delay);
+}
 
-void TestClock::Settle() { RunTo(Now()); }
+void TestClock::Settle() {
+    RunTo(Now());
+}
 
 void TestClock::WaitQuiet() {
     // Handle every message caused so far, including sends and posts from

@@ -12,7 +12,7 @@
 namespace clk {
 
 class TestClock : public Clock {
-public:
+  public:
     explicit TestClock(std::time_t wallStart = 1'700'000'000);
     Ms Now() const override;
     std::time_t WallTime() const override;
@@ -34,7 +34,7 @@ public:
     // Time of the next due event, or -1.
     Ms NextDue() const;
 
-private:
+  private:
     void RunTo(Ms target);
     void WaitQuiet();
 

@@ -46,25 +46,27 @@ struct Units {
         y = fm.height() / 8.0;
     }
     QRect Rect(int l, int t, int w, int h) const {
-        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5), static_cast<int>(w * x + 0.5),
-                     static_cast<int>(h * y + 0.5));
+        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5),
+                     static_cast<int>(w * x + 0.5), static_cast<int>(h * y + 0.5));
     }
 };
 
 void SendCommand(HWND control, WORD code) {
     Window* w = Find(control);
     if (!w || !w->parent) return;
-    Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code), reinterpret_cast<LPARAM>(control));
+    Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code),
+            reinterpret_cast<LPARAM>(control));
 }
 
-QWidget* MakeButton(Window* w, QWidget* parent, DialogWidget* dialog) {
+QWidget* MakeButton(Window* w, QWidget* parent) {
     HWND h = w->handle;
     DWORD type = w->style & BS_TYPEMASK;
     QString text = ToQt(w->text);
     if (type == BS_GROUPBOX) return new QGroupBox(text, parent);
     if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) {
-        QAbstractButton* b = type == BS_AUTOCHECKBOX ? static_cast<QAbstractButton*>(new QCheckBox(text, parent))
-                                                     : static_cast<QAbstractButton*>(new QRadioButton(text, parent));
+        QAbstractButton* b = type == BS_AUTOCHECKBOX
+                                 ? static_cast<QAbstractButton*>(new QCheckBox(text, parent))
+                                 : static_cast<QAbstractButton*>(new QRadioButton(text, parent));
         if (type == BS_AUTORADIOBUTTON) b->setAutoExclusive(false);
         QObject::connect(b, &QAbstractButton::clicked, [h, type](bool) {
             Window* cw = Find(h);
@@ -86,7 +88,8 @@ QWidget* MakeButton(Window* w, QWidget* parent, DialogWidget* dialog) {
                         Window* sw = Find(*i);
                         if (!sw) continue;
                         if (i != start && (sw->style & WS_GROUP)) break;
-                        if (sw->className == "Button" && (sw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON && *i != h) {
+                        if (sw->className == "Button" && (sw->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+                            *i != h) {
                             sw->check = 0;
                             SyncCheck(sw);
                         }
@@ -106,7 +109,6 @@ QWidget* MakeButton(Window* w, QWidget* parent, DialogWidget* dialog) {
         if (Window* d = Find(w->parent)) d->defaultId = w->id;
     }
     QObject::connect(b, &QPushButton::clicked, [h] { SendCommand(h, BN_CLICKED); });
-    (void)dialog;
     return b;
 }
 
@@ -152,7 +154,8 @@ QWidget* MakeStatic(Window* w, QWidget* parent) {
     }
     auto* l = new QLabel(parent);
     if (type == SS_ICON) {
-        QIcon icon = IconFor(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(std::atoi(w->text.c_str()))));
+        QIcon icon =
+            IconFor(reinterpret_cast<HICON>(static_cast<std::uintptr_t>(std::atoi(w->text.c_str()))));
         l->setPixmap(icon.pixmap(32, 32));
     } else {
         l->setText(ToQt(w->text));
@@ -180,7 +183,7 @@ QWidget* MakeListBox(Window* w, QWidget* parent) {
 }
 
 QWidget* MakeControl(Window* w, QWidget* parent, DialogWidget* dialog) {
-    if (w->className == "Button") return MakeButton(w, parent, dialog);
+    if (w->className == "Button") return MakeButton(w, parent);
     if (w->className == "Edit") return MakeEdit(w, parent, dialog);
     if (w->className == "ListBox") return MakeListBox(w, parent);
     return MakeStatic(w, parent);
@@ -206,7 +209,8 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     if (t.style & WS_MINIMIZEBOX && t.style & WS_SYSMENU && !(t.style & DS_MODALFRAME))
         flags |= Qt::WindowMinimizeButtonHint;
     if (t.style & WS_THICKFRAME && !(t.style & DS_MODALFRAME)) flags |= Qt::WindowMaximizeButtonHint;
-    if ((t.style & DS_CONTEXTHELP) || (t.exStyle & WS_EX_CONTEXTHELP)) flags |= Qt::WindowContextHelpButtonHint;
+    if ((t.style & DS_CONTEXTHELP) || (t.exStyle & WS_EX_CONTEXTHELP))
+        flags |= Qt::WindowContextHelpButtonHint;
     widget->setWindowFlags(flags);
     dlg->peer = widget;
     dlg->client = widget->client();

@@ -11,16 +11,16 @@ namespace win {
 
 // The client area: its size is the one the window's WM_SIZE reports.
 class ClientArea : public QWidget {
-public:
+  public:
     ClientArea(DialogWidget* owner) : QWidget(owner), m_owner(owner) {}
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
         m_owner->SendSize();
     }
 
-private:
+  private:
     DialogWidget* m_owner;
 };
 
@@ -94,7 +94,8 @@ bool DialogWidget::eventFilter(QObject* watched, QEvent* event) {
     // Multi-line edits without ES_WANTRETURN leave Enter to the dialog.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier))
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier))
             return DialogKey(m_handle, key->key());
     }
     return QWidget::eventFilter(watched, event);

@@ -10,17 +10,17 @@ namespace win {
 
 class DialogWidget : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit DialogWidget(HWND handle);
     QWidget* client() const { return m_client; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void SendSize();
     HWND m_handle;
     QWidget* m_client;

@@ -2,10 +2,16 @@
 
 #include "platform/win/WinApi.h"
 
+// The resources live in a static library, whose unreferenced objects the
+// linker drops: registering them here keeps them in the program.
+static void RegisterResources() { Q_INIT_RESOURCE(resources); }
+
 namespace win {
 
 // Icon 128 is the program's own, drawn in res/.
 QIcon IconFor(HICON icon) {
+    static const bool registered = (RegisterResources(), true);
+    (void)registered;
     auto id = reinterpret_cast<std::uintptr_t>(icon);
     if (id == 128) return QIcon(QStringLiteral(":/res/icon128.svg"));
     return {};

@@ -22,7 +22,9 @@ std::vector<ButtonSpec> ButtonsOf(UINT type) {
         case MB_OKCANCEL:
             return {{IDOK, QMessageBox::Ok}, {IDCANCEL, QMessageBox::Cancel}};
         case MB_ABORTRETRYIGNORE:
-            return {{IDABORT, QMessageBox::Abort}, {IDRETRY, QMessageBox::Retry}, {IDIGNORE, QMessageBox::Ignore}};
+            return {{IDABORT, QMessageBox::Abort},
+                    {IDRETRY, QMessageBox::Retry},
+                    {IDIGNORE, QMessageBox::Ignore}};
         case MB_YESNOCANCEL:
             return {{IDYES, QMessageBox::Yes}, {IDNO, QMessageBox::No}, {IDCANCEL, QMessageBox::Cancel}};
         case MB_YESNO:

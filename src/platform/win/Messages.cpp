@@ -25,7 +25,9 @@ R OnWindowThreadResult(const std::function<R()>& fn) {
     return result;
 }
 
-bool ShowsNow(int cmd) { return cmd != SW_HIDE; }
+bool ShowsNow(int cmd) {
+    return cmd != SW_HIDE;
+}
 }  // namespace
 
 LRESULT Deliver(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -130,7 +132,8 @@ LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return static_cast<LRESULT>(w->items.size() - 1);
         case LB_INSERTSTRING: {
             auto index = static_cast<long>(static_cast<int>(wParam));
-            if (index < 0 || index > static_cast<long>(w->items.size())) index = static_cast<long>(w->items.size());
+            if (index < 0 || index > static_cast<long>(w->items.size()))
+                index = static_cast<long>(w->items.size());
             w->items.insert(w->items.begin() + index, lParam ? reinterpret_cast<const char*>(lParam) : "");
             SyncItems(w);
             return index;
@@ -205,8 +208,9 @@ void PostQuitMessage(int exitCode) {
 }
 
 BOOL SetWindowTextA(HWND hWnd, LPCSTR text) {
-    return OnWindowThreadResult<LRESULT>(
-               [&] { return Find(hWnd) ? Deliver(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) : 0; })
+    return OnWindowThreadResult<LRESULT>([&] {
+        return Find(hWnd) ? Deliver(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : "")) : 0;
+    })
                ? TRUE
                : FALSE;
 }
@@ -214,10 +218,13 @@ BOOL SetWindowTextA(HWND hWnd, LPCSTR text) {
 int GetWindowTextA(HWND hWnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
-    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageA(hWnd, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
 }
 
-int GetWindowTextLengthA(HWND hWnd) { return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0)); }
+int GetWindowTextLengthA(HWND hWnd) {
+    return static_cast<int>(SendMessageA(hWnd, WM_GETTEXTLENGTH, 0, 0));
+}
 
 HWND FindWindowA(LPCSTR className, LPCSTR title) {
     return OnWindowThreadResult<HWND>([&]() -> HWND {
@@ -237,8 +244,9 @@ HWND GetWindow(HWND hWnd, UINT cmd) {
         Window* w = Find(hWnd);
         if (!w) return nullptr;
         if (cmd == GW_CHILD) return w->children.empty() ? nullptr : w->children.front();
-        std::vector<HWND> siblings = w->parent ? (Find(w->parent) ? Find(w->parent)->children : std::vector<HWND>{})
-                                               : TopLevelWindows();
+        std::vector<HWND> siblings = w->parent
+                                         ? (Find(w->parent) ? Find(w->parent)->children : std::vector<HWND>{})
+                                         : TopLevelWindows();
         auto it = std::find(siblings.begin(), siblings.end(), hWnd);
         if (it == siblings.end()) return nullptr;
         switch (cmd) {
@@ -477,4 +485,6 @@ BOOL GetCursorPos(POINT* point) {
     return TRUE;
 }
 
-BOOL IsWindowThread() { return win::OnWindowThread() ? TRUE : FALSE; }
+BOOL IsWindowThread() {
+    return win::OnWindowThread() ? TRUE : FALSE;
+}

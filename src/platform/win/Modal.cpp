@@ -37,9 +37,13 @@ Hook SetHook(Hook h) {
     return old;
 }
 
-const Hook& GetHook() { return hook(); }
+const Hook& GetHook() {
+    return hook();
+}
 
-void SetFileAnswer(const std::string& path) { fileAnswer() = path; }
+void SetFileAnswer(const std::string& path) {
+    fileAnswer() = path;
+}
 
 std::string TakeFileAnswer() {
     std::string s = std::move(fileAnswer());
@@ -47,13 +51,17 @@ std::string TakeFileAnswer() {
     return s;
 }
 
-void SetHeadless(bool headless) { g_headless = headless; }
-bool IsHeadless() { return g_headless; }
+void SetHeadless(bool headless) {
+    g_headless = headless;
+}
+bool IsHeadless() {
+    return g_headless;
+}
 
 int DefaultAnswer(UINT style) {
     static const int kButtons[][3] = {
-        {IDOK, IDOK, IDOK},          {IDOK, IDCANCEL, IDCANCEL},  {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},     {IDYES, IDNO, IDNO},         {IDRETRY, IDCANCEL, IDCANCEL},
+        {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+        {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
     };
     UINT type = style & MB_TYPEMASK;
     if (type > 5) type = 0;
@@ -71,7 +79,8 @@ std::optional<int> Offer(const Event& event) {
     switch (event.kind) {
         case Kind::MessageBox: {
             int answer = DefaultAnswer(event.style);
-            std::fprintf(stderr, "[%s] %s: %s\n", KindName(event.kind), event.caption.c_str(), event.text.c_str());
+            std::fprintf(stderr, "[%s] %s: %s\n", KindName(event.kind), event.caption.c_str(),
+                         event.text.c_str());
             std::fflush(stderr);
             return answer;
         }

@@ -20,11 +20,11 @@ struct Event {
     HWND window = nullptr;  // the modal's own window (dialogs, sheets) or null
     HWND owner = nullptr;
     std::string caption;
-    std::string text;                 // message-box text; file dialog: initial name
-    UINT style = 0;                   // MB_* for boxes, TPM_* or flags otherwise
-    int templateId = 0;               // dialog template id
-    std::vector<std::string> items;   // popup-menu item texts, file filters
-    std::vector<UINT> itemIds;        // popup-menu command ids (0 = separator)
+    std::string text;                // message-box text; file dialog: initial name
+    UINT style = 0;                  // MB_* for boxes, TPM_* or flags otherwise
+    int templateId = 0;              // dialog template id
+    std::vector<std::string> items;  // popup-menu item texts, file filters
+    std::vector<UINT> itemIds;       // popup-menu command ids (0 = separator)
     std::vector<bool> itemChecked;
 };
 

@@ -17,7 +17,9 @@ int g_quitCode = 0;
 
 ModalLoop::ModalLoop() = default;
 
-ModalLoop::~ModalLoop() { std::erase(running(), this); }
+ModalLoop::~ModalLoop() {
+    std::erase(running(), this);
+}
 
 int ModalLoop::Run(const std::function<void()>& onStart) {
     if (m_ended) return m_result;
@@ -45,7 +47,11 @@ void QuitAllLoops(int exitCode) {
     for (ModalLoop* l : loops) l->End(-1);
 }
 
-bool QuitRequested() { return g_quit; }
-int QuitCode() { return g_quitCode; }
+bool QuitRequested() {
+    return g_quit;
+}
+int QuitCode() {
+    return g_quitCode;
+}
 
 }  // namespace win

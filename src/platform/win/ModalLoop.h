@@ -8,7 +8,7 @@
 namespace win {
 
 class ModalLoop {
-public:
+  public:
     ModalLoop();
     ~ModalLoop();
     // Runs until End or a quit; onStart runs inside the loop once it is up.
@@ -17,7 +17,7 @@ public:
     void End(int result);
     bool ended() const { return m_ended; }
 
-private:
+  private:
     bool m_ended = false;
     int m_result = -1;
     void* m_loop = nullptr;

@@ -14,7 +14,9 @@
 namespace win {
 
 namespace {
-bool TopLevel(Window* w) { return !w->parent; }
+bool TopLevel(Window* w) {
+    return !w->parent;
+}
 
 // The log only grows between most updates: append the new part instead of
 // laying out the whole text again.
@@ -56,7 +58,9 @@ void SyncText(Window* w) {
     }
 }
 
-bool CanShow() { return true; }
+bool CanShow() {
+    return true;
+}
 
 void SyncVisible(Window* w) {
     QWidget* p = w->peer;
@@ -117,7 +121,8 @@ void ReadGeometry(Window* w) {
 }
 
 void SyncIcon(Window* w) {
-    if (QWidget* p = w->peer; p && TopLevel(w)) p->setWindowIcon(IconFor(w->iconBig ? w->iconBig : w->iconSmall));
+    if (QWidget* p = w->peer; p && TopLevel(w))
+        p->setWindowIcon(IconFor(w->iconBig ? w->iconBig : w->iconSmall));
 }
 
 void SyncTopmost(Window* w) {

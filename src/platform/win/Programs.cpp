@@ -1,9 +1,9 @@
 // Starting programs and the program's help.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QMessageBox>
 #include <QProcess>
 #include <QWhatsThis>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/win/Modal.h"
 #include "platform/win/Template.h"
@@ -21,11 +21,13 @@ UINT WinExecIn(LPCSTR path, UINT, LPCSTR folder) {
     return started ? 33 : 2;
 }
 
-UINT WinExec(LPCSTR path, UINT cmdShow) { return WinExecIn(path, cmdShow, nullptr); }
+UINT WinExec(LPCSTR path, UINT cmdShow) {
+    return WinExecIn(path, cmdShow, nullptr);
+}
 
 BOOL CanEnterFolder(LPCSTR folder) {
     if (!folder || !*folder) return FALSE;
-    struct stat st{};
+    struct stat st {};
     if (stat(folder, &st) != 0 || !S_ISDIR(st.st_mode)) return FALSE;
     return access(folder, X_OK) == 0 ? TRUE : FALSE;
 }

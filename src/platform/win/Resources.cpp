@@ -5,8 +5,12 @@ namespace {
 const Catalog* g_catalog = nullptr;
 }
 
-void SetCatalog(const Catalog* catalog) { g_catalog = catalog; }
-const Catalog* GetCatalog() { return g_catalog; }
+void SetCatalog(const Catalog* catalog) {
+    g_catalog = catalog;
+}
+const Catalog* GetCatalog() {
+    return g_catalog;
+}
 
 const DialogTemplate* FindDialog(UINT id) {
     if (!g_catalog) return nullptr;

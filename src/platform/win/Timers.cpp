@@ -103,14 +103,17 @@ void Sleep(DWORD ms) {
     wait.For(ms, activity);
 }
 
-DWORD GetTickCount() { return static_cast<DWORD>(clk::Get().Now()); }
+DWORD GetTickCount() {
+    return static_cast<DWORD>(clk::Get().Now());
+}
 
 void GetLocalTime(SYSTEMTIME* time) {
     if (!time) return;
     std::time_t now = clk::Get().WallTime();
     std::tm tm{};
     localtime_r(&now, &tm);
-    *time = {static_cast<WORD>(tm.tm_year + 1900), static_cast<WORD>(tm.tm_mon + 1), static_cast<WORD>(tm.tm_wday),
-             static_cast<WORD>(tm.tm_mday),        static_cast<WORD>(tm.tm_hour),     static_cast<WORD>(tm.tm_min),
+    *time = {static_cast<WORD>(tm.tm_year + 1900), static_cast<WORD>(tm.tm_mon + 1),
+             static_cast<WORD>(tm.tm_wday),        static_cast<WORD>(tm.tm_mday),
+             static_cast<WORD>(tm.tm_hour),        static_cast<WORD>(tm.tm_min),
              static_cast<WORD>(tm.tm_sec),         0};
 }

@@ -73,7 +73,9 @@ void Connect(Icon& icon) {
 
 }  // namespace
 
-void UseVirtualTray(bool on) { g_virtualTray = on; }
+void UseVirtualTray(bool on) {
+    g_virtualTray = on;
+}
 
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
     auto it = icons().find({owner, id});

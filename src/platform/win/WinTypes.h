@@ -34,14 +34,24 @@ using HICON = HICON__*;
 struct HKEY__;
 using HKEY = HKEY__*;
 
-inline HWND HwndFromValue(std::uintptr_t v) { return reinterpret_cast<HWND>(v); }
-inline std::uintptr_t HwndValue(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
+inline HWND HwndFromValue(std::uintptr_t v) {
+    return reinterpret_cast<HWND>(v);
+}
+inline std::uintptr_t HwndValue(HWND h) {
+    return reinterpret_cast<std::uintptr_t>(h);
+}
 
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001u)))
 
-inline WORD LOWORD(std::uintptr_t v) { return static_cast<WORD>(v & 0xFFFF); }
-inline WORD HIWORD(std::uintptr_t v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-inline WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16); }
+inline WORD LOWORD(std::uintptr_t v) {
+    return static_cast<WORD>(v & 0xFFFF);
+}
+inline WORD HIWORD(std::uintptr_t v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+inline WPARAM MAKEWPARAM(WORD lo, WORD hi) {
+    return static_cast<WPARAM>(lo) | (static_cast<WPARAM>(hi) << 16);
+}
 inline LPARAM MAKELPARAM(WORD lo, WORD hi) {
     return static_cast<LPARAM>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
 }

@@ -28,17 +28,17 @@ struct Window {
     bool zoomed = false;
     bool topmost = false;
     bool shownOnce = false;
-    int check = 0;                    // buttons
-    std::vector<std::string> items;   // list boxes
-    int curSel = -1;                  // list boxes
-    HMENU menu = nullptr;             // menu bar
+    int check = 0;                   // buttons
+    std::vector<std::string> items;  // list boxes
+    int curSel = -1;                 // list boxes
+    HMENU menu = nullptr;            // menu bar
     HICON iconBig = nullptr, iconSmall = nullptr;
-    RECT normal{0, 0, 0, 0};          // restored rectangle, screen pixels
-    QPointer<QWidget> peer;           // the Qt widget that shows it, if any
-    QPointer<QWidget> client;         // dialogs: the client area the controls sit on
-    std::string shownText;            // multi-line edits: the text the widget holds
-    int defaultId = IDOK;             // dialogs: the default button
-    WindowProc proc;                  // null: default processing only
+    RECT normal{0, 0, 0, 0};   // restored rectangle, screen pixels
+    QPointer<QWidget> peer;    // the Qt widget that shows it, if any
+    QPointer<QWidget> client;  // dialogs: the client area the controls sit on
+    std::string shownText;     // multi-line edits: the text the widget holds
+    int defaultId = IDOK;      // dialogs: the default button
+    WindowProc proc;           // null: default processing only
     bool destroying = false;
 };
 

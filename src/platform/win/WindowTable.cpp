@@ -1,7 +1,6 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
-#include <set>
 
 #include "platform/win/Window.h"
 
@@ -69,14 +68,15 @@ void Remove(HWND hWnd) {
 }
 
 std::vector<HWND> TopLevelWindows() {
-    std::vector<std::pair<std::uintptr_t, HWND>> order;
     std::vector<HWND> result;
     for (auto& [v, w] : table().windows)
         if (!w->parent) result.push_back(w->handle);
     return result;
 }
 
-std::size_t LiveWindowCount() { return table().windows.size(); }
+std::size_t LiveWindowCount() {
+    return table().windows.size();
+}
 
 QString ToQt(const std::string& bytes, bool crlfToLf) {
     std::string text = bytes;

@@ -43,9 +43,13 @@ void QueueDrain() {
 
 }  // namespace
 
-void SetWindowThread() { windowThread() = std::this_thread::get_id(); }
+void SetWindowThread() {
+    windowThread() = std::this_thread::get_id();
+}
 
-bool OnWindowThread() { return std::this_thread::get_id() == windowThread(); }
+bool OnWindowThread() {
+    return std::this_thread::get_id() == windowThread();
+}
 
 void Post(std::function<void()> fn) {
     {
@@ -85,7 +89,9 @@ int DrainPosted() {
     return ran;
 }
 
-int PendingPosts() { return queue().pending; }
+int PendingPosts() {
+    return queue().pending;
+}
 
 void Invoke(const std::function<void()>& fn) {
     if (OnWindowThread()) {
