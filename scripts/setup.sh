@@ -2,7 +2,7 @@
 # Installs what building, running and testing QuorLine needs on Debian 12,
 # skipping what is already there. Needs root (or sudo) only when something is missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgtest-dev libgmock-dev libsodium-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev libsodium-dev
           dovecot-core dovecot-pop3d)
 missing=()
 for p in "${packages[@]}"; do

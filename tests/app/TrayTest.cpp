@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+#include <QPixmap>
+
 #include "platform/ras/Service.h"
+#include "platform/win/Icons.h"
 #include "platform/win/TrayControl.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -224,6 +228,16 @@ TEST(TrayIcon, DoubleClickBringsTheHiddenWindowBackRestoredInFront) {
             EXPECT_EQ(::GetForegroundWindow(), main) << minimised;
         }
     });
+}
+
+// The picture is a resource of the layer's library, drawn from SVG.
+TEST(TrayIcon, TheProgramIconHasAPicture) {
+    QImage image = win::IconFor(::LoadIconA(nullptr, ids::kIcon)).pixmap(22, 22).toImage();
+    ASSERT_FALSE(image.isNull());
+    bool drawn = false;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) drawn = drawn || qAlpha(image.pixel(x, y)) != 0;
+    EXPECT_TRUE(drawn);
 }
 
 TEST(TrayIcon, OtherMouseMessagesDoNothing) {
