@@ -116,3 +116,30 @@ TEST(Keys, EnterClicksStartEscEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Start-up picks the phonebook's first entry when none is set.
+TEST(StartupEntry, FirstEntryOfTheDemoPhonebookOrOneBoxWhenThereIsNone) {
+    struct Case {
+        const char* name;
+        const char* phonebook;  // null: no phonebook file (a newcomer's demo one is made)
+        std::string stored;
+        std::size_t boxes;
+    } cases[] = {{"no phonebook file", nullptr, "Demo ISP", 0}, {"empty phonebook", "# no entries\n", "", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scenario s;
+        if (c.phonebook) s.SetPhonebook(c.phonebook);
+        s.Run([&](Scenario& s) { EXPECT_EQ(s.dlg().m_connection, c.stored); });
+        CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+        EXPECT_EQ(reg.ReadString(settings::kConnection), c.stored);
+        auto boxes = s.modals().boxes();
+        ASSERT_EQ(boxes.size(), c.boxes);
+        if (c.boxes)
+            EXPECT_EQ(boxes[0].text, "No available DUN entry found, Check Dial-Up Networking settings.");
+        reg.WriteString(settings::kConnection, "");
+    }
+}
+
+}  // namespace
