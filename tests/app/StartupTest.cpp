@@ -136,8 +136,9 @@ TEST(StartupEntry, FirstEntryOfTheDemoPhonebookOrOneBoxWhenThereIsNone) {
         EXPECT_EQ(reg.ReadString(settings::kConnection), c.stored);
         auto boxes = s.modals().boxes();
         ASSERT_EQ(boxes.size(), c.boxes);
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(boxes[0].text, "No available DUN entry found, Check Dial-Up Networking settings.");
+        }
         reg.WriteString(settings::kConnection, "");
     }
 }
