@@ -83,8 +83,11 @@ TEST_F(CrossProcessTest, ADropByTheToolReachesTheDiallingProcessWithinASecond) {
     const auto dropped = Tool({"drop", QString::number(h)});
     ASSERT_EQ(dropped.exitCode, 0) << dropped.err;
     EXPECT_EQ(State(h), RASCS_Disconnected);
-    m_clock->Advance(1000);
-    EXPECT_NE(FindWindowA(nullptr, "Reestablish Connection"), nullptr);
+    // Told by the state folder as it changes, in real time: the clock stands
+    // still meanwhile, so no look made on the clock can have found it.
+    const clk::Ms before = m_clock->Now();
+    EXPECT_TRUE(SettleUntil([] { return FindWindowA(nullptr, "Reestablish Connection") != nullptr; }));
+    EXPECT_EQ(m_clock->Now(), before);
     EXPECT_EQ(NotesOf(h).size(), notified);
     EXPECT_EQ(Tool({"drop", "Prompting"}).exitCode, 1);  // only a connection that is up drops
 }

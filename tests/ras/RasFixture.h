@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -118,6 +120,18 @@ class RasTest : public testing::Test {
             << ToolPath().toStdString() << ": " << p.errorString().toStdString();
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
                 p.readAllStandardOutput().toStdString(), p.readAllStandardError().toStdString()};
+    }
+
+    // For what another process sets off, which reaches this one in real
+    // time: settles the clock, without moving it, until done() or a bound.
+    bool SettleUntil(const std::function<bool()>& done) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            m_clock->Settle();
+            if (done()) return true;
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
     }
 
     static HRASCONN ParseHandle(const std::string& text) { return std::stoul(text, nullptr, 16); }

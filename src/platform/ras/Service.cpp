@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 
 #include "platform/ras/LineSelection.h"
 #include "platform/ras/ReconnectPrompt.h"
@@ -18,8 +19,12 @@ namespace {
 
 // How long a port takes to be free after a hang-up, as a modem's does.
 constexpr clk::Ms kReleaseDelay = 1000;
-// How often a process looks at its calls for changes made by others.
+// How often a process looks at its calls for changes made by others, where
+// nothing tells it of them.
 constexpr clk::Ms kLookInterval = 1000;
+// The longest a connection's thread sleeps when only a change wakes it: kept
+// well inside what a real-time wait can measure.
+constexpr clk::Ms kLongWait = 24 * 3600 * 1000;
 
 std::int64_t WallNow() {
     return static_cast<std::int64_t>(clk::Get().WallTime());
@@ -41,6 +46,8 @@ struct Service::LocalCall {
     RASDIALFUNC1 notify = nullptr;
     int ownerFd = -1;
     bool over = false;                // hung up, here or by another process
+    bool watched = false;             // connected; changes of its record wake it
+    bool changed = false;             // its record changed since it last looked
     std::shared_ptr<clk::Wait> wait;  // the wait in progress, to cut short
     RASCONNSTATE reached = RASCS_OpenPort;
     clk::Ms dialled = 0;  // clock time of RasDialA
@@ -66,7 +73,8 @@ class Service::Progress : public CallProgress {
         const clk::Ms due = m_cursor += delay;
         for (;;) {
             const clk::Ms left = due - clk::Get().Now();
-            if (left > 0 && !m_service.WaitSlice(m_call, std::min(left, kLookInterval), m_activity))
+            if (left > 0 &&
+                !m_service.WaitUntil(m_call, clk::Get().Now() + std::min(left, kLookInterval), m_activity))
                 return false;
             // A hang-up by another process shows only in the state folder.
             if (!Update(nullptr)) return false;
@@ -279,16 +287,18 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
     }
 }
 
-bool Service::WaitSlice(LocalCall& call, clk::Ms delay, clk::Activity& activity) {
+bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity) {
     auto wait = std::make_shared<clk::Wait>();
     {
         std::lock_guard lock(m_mutex);
         if (call.over || m_shutdown) return false;
+        if (std::exchange(call.changed, false)) return true;
         call.wait = wait;
     }
-    wait->For(delay, activity);
+    wait->Until(due, activity);
     std::lock_guard lock(m_mutex);
     call.wait.reset();
+    call.changed = false;  // the caller looks next
     return !call.over && !m_shutdown;
 }
 
@@ -296,26 +306,63 @@ void Service::Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity&
     const bool watchLine = m_line->WatchesLine();
     if (!entry.prompt && entry.onlineFor == 0 && !watchLine) return;
     const clk::Ms drops = entry.onlineFor > 0 ? clk::Get().Now() + entry.onlineFor : -1;
+    {
+        std::lock_guard lock(m_mutex);
+        call.watched = true;
+    }
+    // A drop by another process shows in the call's record, which the
+    // folder's watch tells of as it happens; the thread looks once a second
+    // only at a line its backend watches, or where the folder cannot be
+    // watched. The watch starts before the first look, so nothing is missed.
+    const bool look = watchLine || (entry.prompt && !WatchFolder());
     for (;;) {
-        clk::Ms slice = entry.prompt || watchLine ? kLookInterval : drops - clk::Get().Now();
-        if (drops >= 0) slice = std::min(slice, drops - clk::Get().Now());
-        if (slice > 0 && !WaitSlice(call, slice, activity)) return;
         {
             StateFolder::Lock lock(m_folder);
             auto record = m_folder.ReadCall(call.handle);
             if (!record || record->releasing) return;  // hung up
-            if (record->state != RASCS_Disconnected) {
-                const bool dropsNow =
-                    (drops >= 0 && clk::Get().Now() >= drops) || (watchLine && !m_line->LineUp(*record));
-                if (!dropsNow) continue;
+            if (record->state == RASCS_Disconnected) break;
+            const bool dropsNow =
+                (drops >= 0 && clk::Get().Now() >= drops) || (watchLine && !m_line->LineUp(*record));
+            if (dropsNow) {
                 record->state = RASCS_Disconnected;
                 record->error = ERROR_PORT_DISCONNECTED;
                 m_folder.WriteCall(*record);
+                break;
             }
         }
-        // Dropped, here or by another process (the line tool).
-        if (entry.prompt) ShowPrompt(entry.name);
-        return;
+        const clk::Ms now = clk::Get().Now();
+        clk::Ms due = drops >= 0 ? drops : now + kLongWait;
+        if (look) due = std::min(due, now + kLookInterval);
+        if (!WaitUntil(call, due, activity)) return;
+    }
+    // Dropped, here or by another process (the line tool).
+    if (entry.prompt) ShowPrompt(entry.name);
+}
+
+bool Service::WatchFolder() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_watching != Watching::notYet || m_shutdown) return m_watching == Watching::yes;
+        std::string why;
+        if (!m_watch.Start(m_folder.path(), &why)) {
+            std::fprintf(stderr, "quorline: %s; the line's state is looked at once a second\n", why.c_str());
+            m_watching = Watching::cannot;
+            return false;
+        }
+        m_watching = Watching::yes;
+    }
+    // Real time, holding no activity: a change wakes the call it concerns,
+    // and that wake counts as the call's activity from then on.
+    Spawn([this] { m_watch.Run([this](HRASCONN handle) { Changed(handle); }); });
+    return true;
+}
+
+void Service::Changed(HRASCONN handle) {
+    std::lock_guard lock(m_mutex);
+    for (auto& [h, call] : m_local) {
+        if (!call->watched || (handle != 0 && h != handle)) continue;
+        call->changed = true;
+        if (call->wait) call->wait->Wake();
     }
 }
 
@@ -464,6 +511,7 @@ void Service::Shutdown() {
             if (call->wait) call->wait->Wake();
         }
         for (auto& wait : m_releaseWaits) wait->Wake();
+        if (m_watching == Watching::yes) m_watch.Stop();
     }
     bool ready;
     {

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ras/FolderWatch.h"
 #include "platform/ras/Line.h"
 #include "platform/ras/StateFolder.h"
 
@@ -61,9 +62,14 @@ class Service {
     bool FindEntry(const std::string& name, PhonebookEntry* entry, DWORD* error);
     void Spawn(std::function<void()> fn);
     void RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry& entry, clk::Activity& activity);
-    // Waits up to delay on the clock; false when the call is over here.
-    bool WaitSlice(LocalCall& call, clk::Ms delay, clk::Activity& activity);
+    // Waits on the clock until due, or until the record of a watched call
+    // changes; false when the call is over here.
+    bool WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity);
     void Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity);
+    // Starts the watch of the state folder, once; false when it cannot run.
+    bool WatchFolder();
+    // From the folder's watch: the record of handle changed (0: any call's).
+    void Changed(HRASCONN handle);
     void Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity);
     void Forget(HRASCONN handle);
     void ShowPrompt(const std::string& entry);
@@ -80,6 +86,9 @@ class Service {
     std::condition_variable m_threadsDone;
     std::map<HRASCONN, std::shared_ptr<LocalCall>> m_local;
     std::set<std::shared_ptr<clk::Wait>> m_releaseWaits;
+    enum class Watching { notYet, yes, cannot };
+    Watching m_watching = Watching::notYet;
+    FolderWatch m_watch;
 };
 
 }  // namespace ras

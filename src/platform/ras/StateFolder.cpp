@@ -94,12 +94,6 @@ std::string& ChosenFolder() {
     return *folder;
 }
 
-bool IsCallName(const char* name, HRASCONN* handle) {
-    if (std::strncmp(name, "call-", 5) != 0 || std::strlen(name) != 13) return false;
-    auto [end, ec] = std::from_chars(name + 5, name + 13, *handle, 16);
-    return ec == std::errc() && end == name + 13 && *handle != 0;
-}
-
 }  // namespace
 
 struct StateFolder::Counts {
@@ -107,6 +101,12 @@ struct StateFolder::Counts {
     std::uint64_t nextSeq = 1;
     std::map<std::string, std::uint64_t> counts;
 };
+
+bool StateFolder::IsCallName(const char* name, HRASCONN* handle) {
+    if (std::strncmp(name, "call-", 5) != 0 || std::strlen(name) != 13) return false;
+    auto [end, ec] = std::from_chars(name + 5, name + 13, *handle, 16);
+    return ec == std::errc() && end == name + 13 && *handle != 0;
+}
 
 void SetStateFolder(const std::string& folder) {
     ChosenFolder() = folder;

@@ -23,6 +23,8 @@ class StateFolder {
     // Opens (and creates) the folder for the phonebook; false with a reason.
     bool Open(const std::string& lineName, const std::string& phonebookPath, std::string* error);
     const std::string& path() const { return m_path; }
+    // Whether a file name in the folder is a call's record, and whose.
+    static bool IsCallName(const char* name, HRASCONN* handle);
 
     // The folder's lock: every change and every read of the shared state is
     // made under it. Opened afresh each time, so threads exclude each other.
