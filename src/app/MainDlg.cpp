@@ -194,24 +194,25 @@ BOOL CMainDlg::StartTimer(UINT id, UINT periodMs) {
 }
 
 void CMainDlg::RefreshLog() {
+    // Only the part written since the last refresh is looked at: this runs
+    // on every log line and every second of a call.
+    if (m_logSeen > m_log.size()) m_logSeen = m_logLines = 0;
+    for (std::size_t i = m_logSeen; i < m_log.size(); ++i) m_logLines += m_log[i] == '\n';
     // Headless runs stream every new log line to standard output.
-    if (m_printed > m_log.size()) m_printed = 0;
-    if (modal::IsHeadless() && m_printed < m_log.size()) {
-        for (std::size_t i = m_printed; i < m_log.size(); ++i)
+    if (modal::IsHeadless() && m_logSeen < m_log.size()) {
+        for (std::size_t i = m_logSeen; i < m_log.size(); ++i)
             if (m_log[i] != '\r') std::fputc(m_log[i], stdout);
         std::fflush(stdout);
     }
-    m_printed = m_log.size();
     // Keep the newest lines only; dropping a block at a time leaves the
     // control to append in between.
-    std::size_t lines = 0;
-    for (char c : m_log) lines += c == '\n';
-    if (lines > static_cast<std::size_t>(kLogLines + kLogTrimBlock)) {
-        std::size_t drop = lines - kLogLines, pos = 0;
-        while (drop-- && pos != CString::npos) pos = m_log.find('\n', pos) + 1;
+    if (m_logLines > static_cast<std::size_t>(kLogLines + kLogTrimBlock)) {
+        std::size_t drop = m_logLines - kLogLines, pos = 0;
+        m_logLines -= drop;
+        while (drop--) pos = m_log.find('\n', pos) + 1;
         m_log.erase(0, pos);
-        m_printed = m_log.size();
     }
+    m_logSeen = m_log.size();
     UpdateData(FALSE);
     m_logEdit.LineScroll(9999, 0);
 }

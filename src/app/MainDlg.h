@@ -111,6 +111,7 @@ class CMainDlg : public CDialog {
 
   private:
     void ReadCallSettings();
-    std::size_t m_printed = 0;  // how much of the log standard output has seen
+    std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
+    std::size_t m_logLines = 0;  // lines in m_log up to there
     static const afx::MessageMap<CMainDlg>& Messages();
 };

@@ -26,7 +26,5 @@ void RaisePeer(Window* w);
 void ReadGeometry(Window* w);
 // Deletes the window's widget (the window object goes with Remove).
 void DropPeer(Window* w);
-// Whether windows may be shown at all (false in a headless run).
-bool CanShow();
 
 }  // namespace win

@@ -58,10 +58,6 @@ void SyncText(Window* w) {
     }
 }
 
-bool CanShow() {
-    return true;
-}
-
 void SyncVisible(Window* w) {
     QWidget* p = w->peer;
     if (!p) return;
