@@ -58,6 +58,10 @@ class CallProgress {
     // write too, satisfies done; false when the call is over. Woken by the
     // folder's watch, not by the clock.
     virtual bool WaitRecord(const std::function<bool(const CallRecord&)>& done) = 0;
+    // Where the call's record is kept, for a helper process of the line that
+    // writes it (under the folder's lock, as StateFolder does).
+    virtual std::string Folder() const = 0;
+    virtual HRASCONN Handle() const = 0;
     // A text stored with the call for the backend's later use (HangUp, LineUp).
     virtual void Keep(const std::string& key, const std::string& value) = 0;
 };
@@ -86,8 +90,8 @@ class Line {
     virtual std::unique_ptr<LineCall> Place(const DialRequest& request, const PhonebookEntry& entry,
                                             CallCounter& counter) = 0;
     // Whether the line of a connection is still up. Asked once a second
-    // while the dialling process runs (when WatchesLine), and when a listing
-    // meets a connection whose dialling process has gone.
+    // while the dialling process runs (when WatchesLine), and whenever a
+    // listing or a status meets a connection, so it must be quick.
     virtual bool WatchesLine() const { return false; }
     virtual bool LineUp(const CallRecord&) { return true; }
     // Ends the line of a call that is being hung up (or whose dialling

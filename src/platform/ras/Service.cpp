@@ -76,8 +76,9 @@ std::vector<CallRecord> Service::Live() {
             m_folder.RemoveCall(r.handle);
             continue;
         }
-        if (r.state == RASCS_Connected && !r.releasing && !m_folder.OwnerAlive(r.handle) &&
-            ((r.dropAt != 0 && WallNow() >= r.dropAt) || !m_line->LineUp(r))) {
+        if (r.state == RASCS_Connected && !r.releasing &&
+            ((!m_folder.OwnerAlive(r.handle) && r.dropAt != 0 && WallNow() >= r.dropAt) ||
+             !m_line->LineUp(r))) {
             r.state = RASCS_Disconnected;
             r.error = ERROR_PORT_DISCONNECTED;
             m_folder.WriteCall(r);

@@ -44,6 +44,8 @@ class Service::Progress : public CallProgress {
     bool Reach(RASCONNSTATE state) override;
     bool Wait(clk::Ms delay) override;
     void Keep(const std::string& key, const std::string& value) override;
+    std::string Folder() const override { return m_service.m_folder.path(); }
+    HRASCONN Handle() const override { return m_call.handle; }
     Io WaitReadable(int fd, clk::Ms limit) override;
     bool WaitRecord(const std::function<bool(const CallRecord&)>& done) override;
 
