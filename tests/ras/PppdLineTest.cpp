@@ -96,8 +96,11 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
     std::vector<std::string> args;
     for (auto [it, end] = record.equal_range("arg"); it != end; ++it) args.push_back(it->second);
     ASSERT_GE(args.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
-              (std::vector<std::string>{"call", "testisp", "file", "/dev/fd/3", "nodetach"}));
+    EXPECT_EQ(args[0], "call");  // first, so that what follows overrides the provider's file
+    EXPECT_EQ(args[1], "testisp");
+    EXPECT_EQ(args[2], "file");
+    EXPECT_EQ(args[3], "/proc/" + std::to_string(Kept(h, ras::kept::kSupervisor).pid) + "/fd/3");
+    EXPECT_EQ(args[4], "nodetach");
     std::string options;
     for (auto [it, end] = record.equal_range("option"); it != end; ++it) options += it->second + "\n";
     EXPECT_NE(options.find("user \"alice\""), std::string::npos) << options;
