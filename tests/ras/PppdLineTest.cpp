@@ -178,6 +178,25 @@ TEST_F(PppdTest, HangingUpEndsPppdAndFreesThePort) {
     EXPECT_EQ(Outcome(again).state, RASCS_Connected);
 }
 
+// A pppd that does not end on SIGTERM is killed past the supervisor's
+// bound (real time), and only then is the port free.
+TEST_F(PppdTest, APppdThatIgnoresTheHangUpIsKilledBeforeThePortIsFree) {
+    setenv("FAKE_PPPD_STUBBORN", "1", 1);
+    HRASCONN h = 0;
+    ASSERT_EQ(Dial("Modem", &h), 0u);
+    ASSERT_EQ(Outcome(h).state, RASCS_Connected);
+    const auto pppd = Kept(h, ras::kept::kPppd);
+    RasHangUpA(h);
+    m_clock->Advance(1000);
+    EXPECT_EQ(State(h), RASCS_Disconnected);  // pppd still runs: the port is not free
+    EXPECT_TRUE(pppd.Alive());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (pppd.Alive() && std::chrono::steady_clock::now() < limit) usleep(20000);
+    EXPECT_FALSE(pppd.Alive());
+    EXPECT_TRUE(HangUpAndRelease(h));
+    unsetenv("FAKE_PPPD_STUBBORN");
+}
+
 TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
     struct Row {
         const char* status;
