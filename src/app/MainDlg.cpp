@@ -84,7 +84,7 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
-        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepOnline),
+        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepConnection),
     };
     return map;
 }

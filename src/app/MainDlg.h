@@ -99,13 +99,13 @@ class CMainDlg : public CDialog {
     void OnLineFreeWait();
     void OnHideAfterStart();
 
-    // Switch commands of the menus (their features come with keeping the
-    // connection, the ICQ keeper and the mail checks).
+    // Commands of the menus: the three switches, the mail check's and
+    // "&Disconnect and Exit".
     void OnCheckNow();
     void OnEnableCheckEmail();
     void OnDisconnectAndExit();
     void OnKeepIcq();
-    void OnKeepOnline();
+    void OnKeepConnection();
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
