@@ -59,7 +59,9 @@ void ExpectState(Scenario& s, const SwitchCase& c, bool on, const char* line,
     if (c.timer && on) others.push_back(c.timer);
     std::sort(others.begin(), others.end());
     EXPECT_EQ(s.Timers(), others);
-    if (c.timer && on) EXPECT_EQ(s.TimerPeriod(c.timer), c.period);
+    if (c.timer && on) {
+        EXPECT_EQ(s.TimerPeriod(c.timer), c.period);
+    }
 }
 
 TEST_P(Switches, FromTheMainMenuOnThenOff) {
