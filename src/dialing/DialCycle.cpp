@@ -162,9 +162,7 @@ void CMainDlg::OnEvent() {
     switch (ClassifyEvent(m_event)) {
         case EventClass::NoDialTone:
             if (m_keepOnline) {
-                Log("Wait 3 minutes for dial tone.");
-                StartTimer(18, 60000);
-                KillTimer(9);
+                StartDialToneWait();
             } else {
                 StartTimer(9, 10000);
             }
