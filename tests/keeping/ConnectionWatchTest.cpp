@@ -94,8 +94,9 @@ TEST(Drop, TheNewCallIsPlacedOnceTheOldHandleIsGone) {
     });
 }
 
-// While a call is under way the watch does nothing at all.
-TEST(ConnectionWatch, DoesNothingWhileDialling) {
+// While a call is under way the watch does nothing at all; idle, it closes
+// the prompt and redials.
+TEST(ConnectionWatch, IdleWhileDiallingElseClosesThePromptAndRedials) {
     Scenario s;
     Configure(s);
     s.SetNumber(settings::kKeepOnline, 0);
@@ -121,6 +122,14 @@ TEST(ConnectionWatch, DoesNothingWhileDialling) {
         EXPECT_EQ(s.Caption(), "QuorLine Offline ");
         EXPECT_EQ(s.LogLines(), std::vector<std::string>{"Reconnecting to server..."});
         EXPECT_EQ(s.Timers(), (std::vector<UINT_PTR>{11, 14}));
+
+        // Minimised, the caption says what happens.
+        ::ShowWindow(s.dlg().m_hWnd, SW_MINIMIZE);
+        ras::ReconnectPrompt::Open("Net");
+        ::SendMessageA(s.dlg().m_hWnd, WM_TIMER, 9, 0);
+        s.clock().Settle();
+        EXPECT_EQ(s.Caption(), "QuorLine Reconnect...");
+        EXPECT_EQ(s.LogLines().size(), 2u);
     });
 }
 
