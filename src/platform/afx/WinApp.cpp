@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/clock/Clock.h"
 #include "platform/reg/RegApi.h"
@@ -37,6 +39,34 @@ void CatchTermination(QApplication& app) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+// Set while the toolkit starts: a display it cannot open is the user's to
+// hear about in our words, not an abort.
+const char* g_startingDisplay = nullptr;
+bool g_quietToolkit = false;
+QtMessageHandler g_toolkitHandler = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && g_startingDisplay) {
+        std::fprintf(stderr, "quorline: cannot open the display %s; --headless runs without one\n",
+                     g_startingDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // Headless, standard error carries the program's boxes and messages only.
+    if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (g_toolkitHandler) g_toolkitHandler(type, context, text);
+}
+
+std::string DisplayName() {
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    bool wayland = platform ? std::string(platform).rfind("wayland", 0) == 0 : (w && *w);
+    if (wayland && w && *w) return std::string("'") + w + "' (WAYLAND_DISPLAY)";
+    if (x && *x) return std::string("'") + x + "' (DISPLAY)";
+    return "(none set)";
 }
 
 bool HasDisplay() {
@@ -111,9 +141,15 @@ int AfxWinMain(int argc, char** argv) {
     bool headless = options.headless || !HasDisplay();
     if (headless) {
         modal::SetHeadless(true);
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Headless always means offscreen, whatever the desktop asked for.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    std::string display = DisplayName();
+    g_startingDisplay = headless ? nullptr : display.c_str();
+    g_quietToolkit = headless;
+    g_toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication qapp(argc, argv);
+    g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("QuorLine");
     win::SetWindowThread();
