@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/afx/Instance.h"
 #include "platform/clock/Clock.h"
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/WindowThread.h"
 
 namespace {
@@ -67,6 +69,38 @@ std::string DisplayName() {
     if (wayland && w && *w) return std::string("'") + w + "' (WAYLAND_DISPLAY)";
     if (x && *x) return std::string("'") + x + "' (DISPLAY)";
     return "(none set)";
+}
+
+// Another start on the same settings brings the window forward, from the
+// tray too.
+void BringForward() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd) return;
+    ::ShowWindow(main->m_hWnd, SW_SHOW);
+    ::ShowWindow(main->m_hWnd, SW_RESTORE);
+    ::SetForegroundWindow(main->m_hWnd);
+    if (std::getenv("QUORLINE_TRACE_SHOWN")) std::fprintf(stderr, "brought forward\n");
+}
+
+// -1 when this process runs on the hive, else the exit status: 0 once the
+// running instance has shown its window, 1 when it is there but cannot.
+int ClaimHive(afx::Instance& instance, bool headless) {
+    const std::string hive = reg::HivePath();
+    switch (instance.Take(hive)) {
+        case afx::Instance::Claim::First:
+            return -1;
+        case afx::Instance::Claim::Unknown:
+            std::fprintf(stderr,
+                         "quorline: cannot tell whether QuorLine already runs on these settings (%s)\n",
+                         instance.error().c_str());
+            return -1;
+        case afx::Instance::Claim::Running:
+            break;
+    }
+    if (!headless && instance.AskToShow()) return 0;
+    std::fprintf(stderr, "quorline: QuorLine is already running on the settings %s (process %ld)\n",
+                 hive.c_str(), instance.runningPid());
+    return 1;
 }
 
 bool HasDisplay() {
@@ -139,6 +173,8 @@ int AfxWinMain(int argc, char** argv) {
     if (early >= 0) return early;
     if (!options.hive.empty()) reg::SetHivePath(options.hive);
     bool headless = options.headless || !HasDisplay();
+    afx::Instance instance;
+    if (int code = ClaimHive(instance, headless); code >= 0) return code;
     if (headless) {
         modal::SetHeadless(true);
         // Headless always means offscreen, whatever the desktop asked for.
@@ -154,6 +190,7 @@ int AfxWinMain(int argc, char** argv) {
     QApplication::setApplicationName("QuorLine");
     win::SetWindowThread();
     CatchTermination(qapp);
+    if (!headless) instance.Listen(BringForward);
     app->InitInstance();
     int code = app->ExitInstance();
     return win::QuitRequested() && code == 0 ? win::QuitCode() : code;
