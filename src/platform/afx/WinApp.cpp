@@ -188,6 +188,7 @@ int AfxWinMain(int argc, char** argv) {
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("QuorLine");
+    QGuiApplication::setDesktopFileName(QStringLiteral(QL_APP_ID));
     win::SetWindowThread();
     CatchTermination(qapp);
     if (!headless) instance.Listen(BringForward);
