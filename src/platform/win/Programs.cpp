@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -135,6 +136,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     }
     QWidget* parent = nullptr;
     if (win::Window* w = win::Find(hWnd)) parent = w->peer;
-    QMessageBox::information(parent, win::ToQt(caption), win::ToQt(text));
+    QMessageBox box(QMessageBox::Information, win::ToQt(caption), win::ToQt(text), QMessageBox::Ok, parent);
+    win::RunDialog(box);
     return TRUE;
 }
