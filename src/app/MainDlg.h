@@ -72,6 +72,7 @@ class CMainDlg : public CDialog {
     void LaunchPrograms();
     void UpdateStatusCaption();
     BOOL AddTrayIcon(UINT id, HICON icon, const char* tip);
+    void HideToTray();
     BOOL SetTrayTip(const CString& text);
     BOOL RemoveTrayIcon(UINT id);
 

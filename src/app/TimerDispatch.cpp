@@ -38,5 +38,5 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 
 void CMainDlg::OnHideAfterStart() {
     KillTimer(14);
-    ShowWindow(SW_HIDE);
+    HideToTray();
 }

@@ -37,7 +37,7 @@ BOOL CMainDlg::OnConnected(BOOL fromEvent) {
     ResetToIdle();
     UpdateStatusCaption();
     LaunchPrograms();
-    ShowWindow(SW_HIDE);
+    HideToTray();
     if (m_exitWhenConnected) PostMessage(WM_CLOSE);  // the connection stays up
     return 1;
 }

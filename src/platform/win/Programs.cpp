@@ -6,6 +6,7 @@
 #include <QWhatsThis>
 
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -58,6 +59,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     }
     QWidget* parent = nullptr;
     if (win::Window* w = win::Find(hWnd)) parent = w->peer;
-    QMessageBox::information(parent, win::ToQt(caption), win::ToQt(text));
+    QMessageBox box(QMessageBox::Information, win::ToQt(caption), win::ToQt(text), QMessageBox::Ok, parent);
+    win::RunDialog(box);
     return TRUE;
 }
