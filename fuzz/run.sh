@@ -27,7 +27,7 @@ wait || status=1
 # Per target: executions a second, and coverage (edges) and features reached.
 for target in "${targets[@]}"; do
   log=$build/$target.log
-  speed=$(awk -F: '/stat::average_exec_per_sec/ { gsub(/ /, "", $2); print $2 }' "$log")
+  speed=$(awk '/stat::average_exec_per_sec/ { print $NF }' "$log")
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
   if grep -q -E 'ERROR: libFuzzer|property broken|runtime error' "$log"; then
     echo "$target: FAILED, see $log"
