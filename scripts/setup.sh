@@ -13,6 +13,7 @@ purpose=${1:-test}
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
+ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

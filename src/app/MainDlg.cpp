@@ -180,6 +180,7 @@ void CMainDlg::ReadCallSettings() {
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
+    WipePassword(m_password);
     m_password = ReadPassword(reg, settings::kPassword);
 }
 
