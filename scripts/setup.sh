@@ -3,7 +3,7 @@
 # skipping what is already there. Needs root (or sudo) only when something is missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev libsodium-dev
-          dovecot-core dovecot-pop3d)
+          dovecot-core dovecot-pop3d libssl-dev openssl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
