@@ -201,14 +201,20 @@ BOOL CPop3Client::ReadReply(Reply kind) {
     return kind == Reply::Stat ? pop3::ReadStatCount(m_status, m_messageCount) : TRUE;
 }
 
+BOOL CPop3Client::ReadBodyLine(CString& line, bool& end) {
+    if (!ReadLine(line)) return FALSE;
+    end = line == ".";
+    if (!end && !line.empty() && line[0] == '.') line.erase(0, 1);  // dot-stuffing
+    return TRUE;
+}
+
 BOOL CPop3Client::ReadLines(std::vector<CString>& lines, size_t cap, bool& overCap) {
     size_t bytes = 0;
     overCap = false;
     CString line;
-    for (;;) {
-        if (!ReadLine(line)) return FALSE;
-        if (line == ".") return TRUE;
-        if (!line.empty() && line[0] == '.') line.erase(0, 1);  // dot-stuffing
+    for (bool end = false;;) {
+        if (!ReadBodyLine(line, end)) return FALSE;
+        if (end) return TRUE;
         bytes += line.size() + 2;
         if (bytes > cap) {
             overCap = true;
@@ -221,13 +227,16 @@ BOOL CPop3Client::ReadLines(std::vector<CString>& lines, size_t cap, bool& overC
 BOOL CPop3Client::ReadTop(Fetched& fetched) {
     fetched.ok = FALSE;
     if (!ReadReply(Reply::Top)) return FALSE;
-    std::vector<CString> lines;
-    bool overCap = false;
-    if (!ReadLines(lines, kLargestReply, overCap)) return Broken();
-    CString text;
-    for (const CString& line : lines) text += line + "\r\n";
-    fetched.from = mail::HeaderText(text, "From");
-    fetched.subject = mail::HeaderText(text, "Subject");
+    m_reply.clear();
+    CString line;
+    for (bool end = false; !end;) {
+        if (!ReadBodyLine(line, end)) return Broken();
+        if (end) break;
+        m_reply += line;
+        m_reply += "\r\n";
+    }
+    fetched.from = mail::HeaderText(m_reply, "From");
+    fetched.subject = mail::HeaderText(m_reply, "Subject");
     fetched.size = pop3::SizeBeforeOctets(m_status);
     fetched.ok = TRUE;
     return TRUE;

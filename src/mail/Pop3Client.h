@@ -99,6 +99,8 @@ class CPop3Client {
     // (dot-stuffing undone); FALSE when it is cut off or silent. A reply
     // longer than cap bytes is read to its end and dropped (overCap).
     BOOL ReadLines(std::vector<CString>& lines, size_t cap, bool& overCap);
+    // The next line of a multi-line reply, dot-stuffing undone; end at its ".".
+    BOOL ReadBodyLine(CString& line, bool& end);
     BOOL ReadTop(Fetched& fetched);
     // The next line of the reply being read, within its deadline; FALSE when
     // the connection closed, failed or stayed silent, or the line grew too long.
@@ -121,6 +123,7 @@ class CPop3Client {
     CString ListSize(int message);
     void Remember(int message, const Fetched& fetched);
 
+    CString m_reply;  // the TOP reply being read, its lines joined
     int m_messageCount = 0;
     CSocket m_socket;
 
