@@ -1,7 +1,15 @@
 // The POP3 client over TLS: a private Dovecot with certificates from a
 // throwaway authority that the test process alone trusts, and scripted
 // servers for the handshakes a real server will not give.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,8 +29,25 @@ namespace {
 using Lines = std::vector<std::string>;
 using Then = ScriptedServer::Then;
 
-const std::string kMessage = "From: Ann <ann@example.org>\r\nSubject: Sealed\r\n\r\nHi.\r\n";
-const Lines kRead = {"Ann <ann@example.org>|Sealed|" + std::to_string(kMessage.size())};
+// Enough messages for TOPs to be pipelined: several replies then arrive in
+// one TLS record.
+std::vector<std::string> Messages() {
+    std::vector<std::string> messages;
+    for (int n = 1; n <= 40; ++n) {
+        messages.push_back("From: Ann <ann@example.org>\r\nSubject: Sealed " + std::to_string(n) +
+                           "\r\n\r\nHi.\r\n");
+    }
+    return messages;
+}
+
+Lines Expected() {
+    Lines read;
+    int n = 0;
+    for (const std::string& m : Messages()) {
+        read.push_back("Ann <ann@example.org>|Sealed " + std::to_string(++n) + "|" + std::to_string(m.size()));
+    }
+    return read;
+}
 
 std::unique_ptr<CPop3Client> NewClient(DWORD limitMs = 5000) {
     auto client = std::make_unique<CPop3Client>();
@@ -31,6 +56,82 @@ std::unique_ptr<CPop3Client> NewClient(DWORD limitMs = 5000) {
     client->SetHeaderCache(nullptr);
     return client;
 }
+
+// A plain POP3 front that offers STLS and, after its +OK, sends a forged
+// line before the handshake, then relays the connection to a port that
+// speaks TLS from the first byte. Behind it that server greets again once
+// TLS is up, which a client in step reads as the status line of its CAPA.
+class StlsFront {
+  public:
+    explicit StlsFront(unsigned tlsPort) : m_tlsPort(tlsPort) {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = Loopback(0);
+        socklen_t len = sizeof a;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~StlsFront() {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_listener);
+    }
+    unsigned port() const { return m_port; }
+
+  private:
+    static sockaddr_in Loopback(unsigned port) {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(static_cast<uint16_t>(port));
+        return a;
+    }
+    static bool ReadLine(int fd, std::string& line) {
+        line.clear();
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1) {
+            if (c == '\n') return true;
+            if (c != '\r') line += c;
+        }
+        return false;
+    }
+    static void Say(int fd, const std::string& text) { ::send(fd, text.data(), text.size(), MSG_NOSIGNAL); }
+    void Serve() {
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) return;
+        int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        std::string line;
+        Say(client, "+OK front\r\n");
+        if (ReadLine(client, line) && line == "CAPA") Say(client, "+OK\r\nSTLS\r\n.\r\n");
+        if (ReadLine(client, line) && line == "STLS") Say(client, "+OK begin\r\n-ERR forged\r\n");
+        int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in a = Loopback(m_tlsPort);
+        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) Relay(client, server);
+        ::close(server);
+        ::close(client);
+    }
+    void Relay(int client, int server) {
+        char buffer[16384];
+        while (!m_stop) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (::poll(p, 2, 20) <= 0) continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!p[i].revents) continue;
+                ssize_t n = ::recv(p[i].fd, buffer, sizeof buffer, 0);
+                if (n <= 0) return;
+                Say(i == 0 ? server : client, std::string(buffer, static_cast<size_t>(n)));
+            }
+        }
+    }
+
+    unsigned m_tlsPort;
+    int m_listener = -1;
+    unsigned m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
 
 std::string Port(const DovecotServer& server) {
     return server.address().substr(server.address().find(':') + 1);
@@ -51,10 +152,10 @@ class Pop3Tls : public testing::Test {
     }
     void SetUp() override { ASSERT_TRUE(s_pki->ok()) << s_pki->error(); }
 
-    // A Dovecot holding ann's one message, with TLS on when pair is given.
+    // A Dovecot holding ann's messages, with TLS on when pair is given.
     static std::unique_ptr<DovecotServer> Server(const TestCertificates::Pair* pair) {
         auto server = std::make_unique<DovecotServer>();
-        server->AddMailbox("ann", "secret", {kMessage});
+        server->AddMailbox("ann", "secret", Messages());
         if (pair) server->EnableTls(pair->certificate, pair->key);
         std::string error;
         if (!server->Start(error)) {
@@ -84,9 +185,23 @@ TEST_F(Pop3Tls, ReadsTheMailboxOverImplicitTlsAndAfterStls) {
             << entry << ": " << client->GetFailureReason();
         EXPECT_EQ(client->IsEncrypted(), encrypted) << entry;
         ASSERT_TRUE(client->Stat()) << entry;
-        EXPECT_EQ(ReadMailbox(*client), kRead) << entry;
+        EXPECT_EQ(ReadMailbox(*client), Expected()) << entry;
         EXPECT_TRUE(client->Quit()) << entry;
     }
+}
+
+TEST_F(Pop3Tls, BytesSentPastTheStlsReplyAreNoReply) {
+    const auto pair = s_pki->Issue("good", "IP:127.0.0.1,DNS:localhost");
+    auto server = Server(&pair);
+    ASSERT_TRUE(server);
+    StlsFront front(server->tlsPort());
+    auto client = NewClient();
+    ASSERT_TRUE(client->Login("127.0.0.1:" + std::to_string(front.port()), 110, "ann", "secret"))
+        << client->GetFailureReason();
+    EXPECT_TRUE(client->IsEncrypted());
+    ASSERT_TRUE(client->Stat());
+    EXPECT_EQ(ReadMailbox(*client), Expected());
+    EXPECT_TRUE(client->Quit());
 }
 
 TEST_F(Pop3Tls, ACertificateThatCannotBeVerifiedFailsLoginBeforeThePassword) {
