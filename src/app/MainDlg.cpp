@@ -84,7 +84,7 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
-        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepOnline),
+        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepConnection),
     };
     return map;
 }
@@ -146,7 +146,11 @@ BOOL CMainDlg::OnInitDialog() {
     // 11. The switches, menu marks and standing timers.
     LoadSettings();
     // 12. A connection that is already up: the on-connect actions, no dial.
-    if (OnConnected(0)) return TRUE;
+    //     The window is shown once this returns, so it hides shortly after.
+    if (OnConnected(0)) {
+        StartTimer(14, 700);
+        return TRUE;
+    }
     // 13. Dial at once when asked to; the window stays in view.
     if (reg.ReadNumber(settings::kAutoStartDial)) {
         StartTimer(11, 300);
@@ -169,8 +173,9 @@ void CMainDlg::ReadCallSettings() {
 
 void CMainDlg::OnSize(UINT type, int cx, int cy) {
     if (type == SIZE_MINIMIZED && cx == 0 && cy == 0) {
-        // Minimising sends the window to the tray.
-        ShowWindow(SW_HIDE);
+        // Minimising sends the window to the tray, where a tray shows its
+        // icon; else it stays on the taskbar.
+        HideToTray();
         return;
     }
     Default();

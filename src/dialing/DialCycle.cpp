@@ -74,7 +74,11 @@ void CMainDlg::OnLineFreeWait() {
 
 void CMainDlg::OnDial() {
     if (m_dialing) return;
-    if (!::FindWindowA(nullptr, kMonitorTitle)) ::WinExec(kMonitorProgram, SW_MINIMIZE);
+    // Looked up first: starting a monitor that is not installed would fork
+    // and fail on every call.
+    if (!::FindWindowA(nullptr, kMonitorTitle) &&
+        ::SearchPathA(nullptr, kMonitorProgram, nullptr, 0, nullptr, nullptr))
+        ::WinExec(kMonitorProgram, SW_MINIMIZE);
     m_dialing = 1;
     if (OnConnected(0)) {
         m_dialing = 0;
@@ -162,9 +166,7 @@ void CMainDlg::OnEvent() {
     switch (ClassifyEvent(m_event)) {
         case EventClass::NoDialTone:
             if (m_keepOnline) {
-                Log("Wait 3 minutes for dial tone.");
-                StartTimer(18, 60000);
-                KillTimer(9);
+                StartDialToneWait();
             } else {
                 StartTimer(9, 10000);
             }

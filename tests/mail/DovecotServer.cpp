@@ -228,7 +228,9 @@ bool DovecotServer::Launch(const std::string& program, unsigned port, std::strin
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        ::execl(program.c_str(), "dovecot", "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
+        // Under its full path: Dovecot finds itself again through argv[0],
+        // and a normal user's PATH has no /usr/sbin.
+        ::execl(program.c_str(), program.c_str(), "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::setpgid(pid, pid);

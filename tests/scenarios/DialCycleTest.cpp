@@ -2,6 +2,10 @@
 // call, the redial and time-out waits, Next and Stop, and the number plan.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "res/ResourceIds.h"
 #include "settings/SettingsKeys.h"
@@ -311,3 +315,25 @@ INSTANTIATE_TEST_SUITE_P(DialCycle, OtherDial, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "CheckNow" : "Schedule"; });
 
 }  // namespace
+
+TEST(DialCycle, TheLineMonitorIsStartedWhereItIsInstalled) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("QL_TEST_DIR")) / "bin";
+    const fs::path ran = folder / "ran";
+    fs::create_directories(folder);
+    std::ofstream(folder / "rasmon.exe") << "#!/bin/sh\necho started >> '" << ran.string() << "'\n";
+    fs::permissions(folder / "rasmon.exe", fs::perms::owner_all);
+    const std::string saved = std::getenv("PATH");
+    setenv("PATH", (folder.string() + ":" + saved).c_str(), 1);
+    Scenario s;
+    Configure(s, "busy");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing ", 2000));
+        // The monitor runs in real time.
+        for (int i = 0; i < 100 && !fs::exists(ran); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(fs::exists(ran));
+    });
+    setenv("PATH", saved.c_str(), 1);
+}

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ras/RasApi.h"
+#include "platform/ras/Service.h"
 #include "platform/reg/RegApi.h"
 #include "res/ResourceIds.h"
 #include "settings/SettingsKeys.h"
@@ -122,6 +123,29 @@ TEST(OnConnected, ExitWhenConnectedLeavesTheConnectionUpForTheNextStart) {
         EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\nLaunching a.sh ......\r\n"), 1);
         EXPECT_EQ(WaitForFile(folder / "ran-a.txt"), folder.string());
     });
+}
+
+// A connection already up at start-up: the on-connect actions, then the
+// window hides as after any start, or the program ends when asked to.
+TEST(OnConnected, UpAtStartUpHidesOrEndsWithEitherSwitch) {
+    HRASCONN handle = 0;  // stays up through every start
+    for (DWORD exitWhenConnected : {0u, 1u})
+        for (DWORD autoStart : {0u, 1u}) {
+            Scenario s;
+            Configure(s);
+            s.SetNumber(settings::kExitWhenConnected, exitWhenConnected);
+            s.SetNumber(settings::kAutoStartDial, autoStart);
+            if (!handle) ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            s.Run([&](Scenario& s) {
+                s.Advance(700);
+                EXPECT_FALSE(s.Visible()) << exitWhenConnected << autoStart;
+                EXPECT_FALSE(s.TimerRunning(14)) << exitWhenConnected << autoStart;
+                EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 1);
+                EXPECT_EQ(s.Log().find("Dialing "), std::string::npos);
+            });
+            EXPECT_EQ(s.EndedItself(), exitWhenConnected == 1) << autoStart;
+            EXPECT_TRUE(NetIsUp());
+        }
 }
 
 TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {

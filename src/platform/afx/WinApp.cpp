@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/clock/Clock.h"
+#include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
@@ -101,6 +102,7 @@ BOOL AfxSocketInit() {
 void Enable3dControlsStatic() {}
 
 int AfxWinMain(int argc, char** argv) {
+    protect::GuardProcess();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     std::vector<std::string> args(argv + 1, argv + argc);

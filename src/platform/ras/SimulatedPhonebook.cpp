@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/ras/RasErrors.h"
 
@@ -129,6 +130,7 @@ bool Apply(SimulatedEntry* e, const std::string& key, const std::string& value, 
 std::vector<SimulatedEntry> ParseSimulatedPhonebook(const std::string& text,
                                                     std::vector<std::string>* problems) {
     std::vector<SimulatedEntry> entries;
+    std::unordered_map<std::string, size_t> byName;  // a file may hold many thousands of sections
     SimulatedEntry* current = nullptr;
     size_t pos = 0;
     for (int number = 1; pos < text.size(); ++number) {
@@ -147,14 +149,13 @@ std::vector<SimulatedEntry> ParseSimulatedPhonebook(const std::string& text,
             } else if (name.empty() || name.size() > RAS_MaxEntryName) {
                 why = "an entry name must have 1 to 256 characters";
             } else {
-                for (auto& e : entries)
-                    if (e.entry.name == name) current = &e;
-                if (current) {
-                    why = "entry \"" + name + "\" is defined twice; its lines here join the first";
-                } else {
+                const auto [it, fresh] = byName.try_emplace(name, entries.size());
+                if (fresh) {
                     entries.emplace_back().entry.name = name;
-                    current = &entries.back();
+                } else {
+                    why = "entry \"" + name + "\" is defined twice; its lines here join the first";
                 }
+                current = &entries[it->second];
             }
         } else if (const size_t eq = line.find('='); eq == std::string::npos) {
             why = "expected [entry] or key = value";
