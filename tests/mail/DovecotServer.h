@@ -25,6 +25,9 @@ class DovecotServer {
     void EnableTls(const std::string& certificate, const std::string& key);
     // FALSE with the reason (and the server's log) in error.
     bool Start(std::string& error);
+    // Replaces the messages of a mailbox while the server runs (as if mail
+    // was fetched elsewhere and new mail came in); FALSE when it cannot.
+    bool SetMessages(const std::string& user, const std::vector<std::string>& messages);
     // "127.0.0.1:port", the server entry for Login.
     std::string address() const;
     // The port that speaks TLS from the first byte (with EnableTls).
@@ -40,6 +43,10 @@ class DovecotServer {
     void Stop();
     bool WriteFiles(unsigned port, std::string& error);
     std::string TlsSettings() const;
+    bool WriteMessages(const Mailbox& box);
+
+    bool m_root = false;
+    unsigned m_serial = 0;  // maildir names are never used twice
 
     std::string m_dir;
     std::vector<Mailbox> m_mailboxes;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/afx/Instance.h"
+#include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
 #include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
@@ -198,5 +199,14 @@ int AfxWinMain(int argc, char** argv) {
     if (!headless) instance.Listen(BringForward);
     app->InitInstance();
     int code = app->ExitInstance();
-    return win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    code = win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    // Workers still talking to a slow server must not hold the exit up: their
+    // calls to the windows fail from now on, and the process ends without
+    // running the destructors their threads may still be using.
+    win::StopWindowThread();
+    if (afx::RunningThreads() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
