@@ -82,11 +82,11 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kNext, &T::OnNext),
         afx::Command<T>(ids::kEventCommand, &T::OnEvent),
         afx::Command<T>(ids::kDialCommand, &T::OnDial),
-        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckNow),
+        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckEmailNow),
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
-        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepOnline),
+        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepConnection),
     };
     return map;
 }
@@ -101,7 +101,9 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, ids::kLog, m_logEdit);
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
-    DDX_Text(dx, ids::kMailSummary, m_mailSummary);
+    // The mail worker hands its summary over through this field: it is only
+    // ever read, so a refresh cannot write an older summary over a new one.
+    if (dx->m_bSaveAndValidate) DDX_Text(dx, ids::kMailSummary, m_mailSummary);
     DDX_Text(dx, ids::kEvent, m_event);
 }
 

@@ -102,13 +102,25 @@ class CMainDlg : public CDialog {
     void OnLineFreeWait();
     void OnHideAfterStart();
 
-    // Switch commands of the menus (their features come with keeping the
-    // connection, the ICQ keeper and the mail checks).
-    void OnCheckNow();
+    // Commands of the menus: the three switches and
+    // "&Disconnect and Exit".
     void OnEnableCheckEmail();
     void OnDisconnectAndExit();
     void OnKeepIcq();
-    void OnKeepOnline();
+    void OnKeepConnection();
+
+    // The mail checks and their schedules.
+    BOOL StartMailCheck();  // FALSE when no check was started
+    void ConnectForSchedule();
+    void ApplySchedule(BOOL enable);
+    void OnCheckEmailNow();
+    void OnOnlineCheckTick();
+    void OnScheduleTick();
+    void OnMailWorkerWait();
+    void OnNoticeHangUp();
+    void ShowMailBalloon(const CString& summary);
+    int m_onlineTicks = 0;    // timer-12 ticks since the last online check
+    int m_scheduleTicks = 0;  // timer-13 ticks since the last scheduled check
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

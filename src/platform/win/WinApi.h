@@ -82,6 +82,12 @@ struct NOTIFYICONDATAA {
     UINT uCallbackMessage;
     HICON hIcon;
     char szTip[64];
+    DWORD dwState;
+    DWORD dwStateMask;
+    char szInfo[256];  // the balloon's text, with NIF_INFO
+    UINT uTimeout;
+    char szInfoTitle[64];
+    DWORD dwInfoFlags;
 };
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 
