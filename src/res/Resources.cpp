@@ -1,6 +1,7 @@
 #include "res/Resources.h"
 
 #include "platform/win/Template.h"
+#include "res/ConfigResources.h"
 #include "res/MailDialogs.h"
 #include "res/ResourceIds.h"
 
@@ -115,7 +116,14 @@ const char* kHelpIndex =
 }  // namespace
 
 void RegisterProgramResources() {
-    static const Catalog catalog{{MainDialog(), AboutDialog(), NewMailDialog(), CheckMailDialog()}, {MainMenu(), TrayMenu()}, {}, kHelpIndex};
+    static const Catalog catalog = [] {
+        Catalog c{{MainDialog(), AboutDialog(), NewMailDialog(), CheckMailDialog()},
+                  {MainMenu(), TrayMenu()},
+                  ConfigHelpTopics(),
+                  kHelpIndex};
+        for (auto& page : ConfigPageTemplates()) c.dialogs.push_back(std::move(page));
+        return c;
+    }();
     SetCatalog(&catalog);
 }
 

@@ -146,6 +146,10 @@ void CWinApp::OnHelp() {
     ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0);
 }
 
+void CWinApp::WinHelp(DWORD data, UINT command) {
+    ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, command, data);
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }
