@@ -1,6 +1,6 @@
 #include "platform/ras/PhonebookText.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 #include "platform/ras/RasApi.h"
 
@@ -26,10 +26,11 @@ std::string StripComment(const std::string& line) {
 
 }  // namespace
 
-void ParsePhonebookText(const std::string& text, const std::function<void(const std::string&)>& section,
+void ParsePhonebookText(const std::string& text,
+                        const std::function<void(const std::string&, std::size_t)>& section,
                         const std::function<bool(const std::string&, const std::string&, std::string*)>& key,
                         std::vector<std::string>* problems) {
-    std::vector<std::string> names;
+    std::unordered_map<std::string, std::size_t> names;  // a file may hold many thousands of sections
     bool inSection = false;
     size_t pos = 0;
     for (int number = 1; pos < text.size(); ++number) {
@@ -49,11 +50,9 @@ void ParsePhonebookText(const std::string& text, const std::function<void(const 
                 why = "an entry name must have 1 to 256 characters";
             } else {
                 inSection = true;
-                section(name);
-                if (std::find(names.begin(), names.end(), name) != names.end())
-                    why = "entry \"" + name + "\" is defined twice; its lines here join the first";
-                else
-                    names.push_back(name);
+                const auto [it, fresh] = names.try_emplace(name, names.size());
+                section(name, it->second);
+                if (!fresh) why = "entry \"" + name + "\" is defined twice; its lines here join the first";
             }
         } else if (const size_t eq = line.find('='); eq == std::string::npos) {
             why = "expected [entry] or key = value";

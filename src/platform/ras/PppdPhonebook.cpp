@@ -101,21 +101,7 @@ bool CheckPeerName(const std::string& peer, std::string* why) {
 }
 
 std::vector<PppdEntry> ParsePppdPhonebook(const std::string& text, std::vector<std::string>* problems) {
-    std::vector<PppdEntry> entries;
-    PppdEntry* current = nullptr;
-    auto section = [&](const std::string& name) {
-        current = nullptr;
-        for (auto& e : entries)
-            if (e.entry.name == name) current = &e;
-        if (!current) {
-            current = &entries.emplace_back();
-            current->entry.name = name;
-        }
-    };
-    auto key = [&](const std::string& k, const std::string& v, std::string* why) {
-        return Apply(current, k, v, why);
-    };
-    ParsePhonebookText(text, section, key, problems);
+    auto entries = ParsePhonebookEntries<PppdEntry>(text, Apply, problems);
     std::vector<PppdEntry> complete;
     for (auto& e : entries) {
         const char* missing = e.device.empty() ? "device" : e.peer.empty() ? "peer" : nullptr;

@@ -120,22 +120,7 @@ bool Apply(SimulatedEntry* e, const std::string& key, const std::string& value, 
 
 std::vector<SimulatedEntry> ParseSimulatedPhonebook(const std::string& text,
                                                     std::vector<std::string>* problems) {
-    std::vector<SimulatedEntry> entries;
-    SimulatedEntry* current = nullptr;
-    auto section = [&](const std::string& name) {
-        current = nullptr;
-        for (auto& e : entries)
-            if (e.entry.name == name) current = &e;
-        if (!current) {
-            current = &entries.emplace_back();
-            current->entry.name = name;
-        }
-    };
-    auto key = [&](const std::string& k, const std::string& v, std::string* why) {
-        return Apply(current, k, v, why);
-    };
-    ParsePhonebookText(text, section, key, problems);
-    return entries;
+    return ParsePhonebookEntries<SimulatedEntry>(text, Apply, problems);
 }
 
 }  // namespace ras

@@ -1,6 +1,7 @@
 // The tray icon behind Shell_NotifyIconA. Activations arrive at the owner
 // window as its callback message with the mouse message the program expects.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -22,6 +23,7 @@ struct Icon {
     UINT callback;
     std::string tip;
     HICON icon;
+    std::string balloonTitle, balloonText;
     QPointer<QSystemTrayIcon> qt;
     QPointer<QTimer> pendingClick;
 };
@@ -31,6 +33,12 @@ std::map<std::pair<HWND, UINT>, Icon>& icons() {
     return i;
 }
 bool g_virtualTray = false;
+bool g_virtualTrayShown = true;
+
+// Qt draws its icons on the offscreen platform nowhere; no tray is there.
+bool RealTray() {
+    return !g_virtualTray && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 
 void Notify(const Icon& icon, UINT mouseMessage) {
     if (icon.callback) PostMessageA(icon.owner, icon.callback, icon.id, static_cast<LPARAM>(mouseMessage));
@@ -77,22 +85,44 @@ void UseVirtualTray(bool on) {
     g_virtualTray = on;
 }
 
+void ShowVirtualTray(bool shown) {
+    g_virtualTrayShown = shown;
+}
+
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
     auto it = icons().find({owner, id});
     if (it == icons().end()) return std::nullopt;
-    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr};
+    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr, it->second.balloonTitle,
+                         it->second.balloonText};
 }
 
 }  // namespace win
 
 using namespace win;
 
+BOOL IsTrayIconShown(HWND owner, UINT id) {
+    BOOL shown = FALSE;
+    Invoke([&] {
+        auto it = icons().find({owner, id});
+        if (it == icons().end()) return;
+        if (g_virtualTray) {
+            shown = g_virtualTrayShown;
+            return;
+        }
+        // Asked anew each time: a tray may have come or gone meanwhile.
+        const Icon& icon = it->second;
+        shown = icon.qt && icon.qt->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    });
+    return shown;
+}
+
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     if (!data || data->cbSize < sizeof(NOTIFYICONDATAA)) return FALSE;
     BOOL result = FALSE;
     Invoke([&] {
-        bool real = QSystemTrayIcon::isSystemTrayAvailable();
-        if (!real && !g_virtualTray) return;
+        // The icon is kept even while no tray is there: a tray that starts
+        // later (as at login) picks it up where the toolkit can.
+        bool real = RealTray();
         auto key = std::make_pair(data->hWnd, data->uID);
         auto it = icons().find(key);
         char tip[64];
@@ -101,7 +131,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
         switch (message) {
             case NIM_ADD: {
                 if (it != icons().end() || !Find(data->hWnd)) return;
-                Icon icon{data->hWnd, data->uID, 0, "", nullptr, nullptr, nullptr};
+                Icon icon{data->hWnd, data->uID, 0, "", nullptr, "", "", nullptr, nullptr};
                 if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
                 if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
                 if (data->uFlags & NIF_TIP) icon.tip = tip;
@@ -124,6 +154,13 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
                 if (icon.qt) {
                     icon.qt->setIcon(IconFor(icon.icon));
                     icon.qt->setToolTip(ToQt(icon.tip));
+                }
+                if (data->uFlags & NIF_INFO) {
+                    icon.balloonTitle.assign(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle));
+                    icon.balloonText.assign(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo));
+                    if (icon.qt)
+                        icon.qt->showMessage(ToQt(icon.balloonTitle), ToQt(icon.balloonText),
+                                             QSystemTrayIcon::Information);
                 }
                 result = TRUE;
                 return;
