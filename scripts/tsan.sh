@@ -14,6 +14,8 @@ skip=(
   # code between a raw clone the checker does not know of and exec; from
   # then on the checker reports accesses made under one lock as races.
   '^CrossProcessTest\.'
+  '^AsUserTest\.'
+  '^PppdTest\.ALaterProcessFindsTheConnectionAndHangsItUp$'
 )
 cmake -S . -B "$build" -G Ninja -DQL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${suites[@]}"
