@@ -16,8 +16,8 @@ TEST(ConfigSheet, OpensOnNumbersAndOkWritesOnlyThatPage) {
     s.SetNumber(kDelay, 7);
     s.Run([](Scenario& s) {
         WithSheet(s, [](Sheet& sheet) {
-            EXPECT_EQ(sheet.Tabs(),
-                      (std::vector<std::string>{"Numbers", "Configuration", "Connection", "Launch"}));
+            EXPECT_EQ(sheet.Tabs(), (std::vector<std::string>{"Numbers", "Configuration", "Connection",
+                                                              "Launch", "Email"}));
             EXPECT_EQ(sheet.CurrentTab(), 0);
             EXPECT_NE(sheet.Item(ids::kNormal), nullptr);
             EXPECT_FALSE(sheet.ApplyEnabled());
@@ -188,7 +188,8 @@ TEST(ConfigSheet, EveryControlOfEveryPageHasHelpAndPagesAreMadeByName) {
             EXPECT_TRUE(found) << "no help for control " << c.id << " of page " << page;
         }
     }
-    for (const char* name : {"CNumbersPage", "CConfigurationPage", "CConnectionPage", "CLaunch"}) {
+    for (const char* name :
+         {"CNumbersPage", "CConfigurationPage", "CConnectionPage", "CLaunch", "CEmailPage"}) {
         const afx::RuntimeClass* c = afx::RuntimeClass::FromName(name);
         ASSERT_NE(c, nullptr) << name;
         std::unique_ptr<CWnd> page(c->CreateObject());
