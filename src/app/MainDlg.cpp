@@ -6,9 +6,9 @@
 #include "dialing/PhonebookEntries.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
+#include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
-#include "platform/reg/RegApi.h"
 #include "settings/Passwords.h"
 #include "settings/PlainPasswords.h"
 #include "settings/Registry.h"
@@ -18,6 +18,18 @@ namespace {
 constexpr char kStartCaption[] = "QuorLine V3.10   ";
 constexpr char kTrayTip[] = "QuorLine V3.10";
 constexpr UINT kLastTimerId = 18;
+
+// Hidden fields that another thread writes to hand text over to the window.
+// They are only ever read into their members, never pushed back: a refresh
+// between the hand-over and its read would write the old text over it.
+struct HandOverField {
+    int id;
+    CString CMainDlg::*member;
+};
+constexpr HandOverField kHandOverFields[] = {
+    {ids::kEvent, &CMainDlg::m_event},
+    {ids::kMailSummary, &CMainDlg::m_mailSummary},
+};
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* parent)
@@ -101,10 +113,8 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, ids::kLog, m_logEdit);
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
-    // The mail worker hands its summary over through this field: it is only
-    // ever read, so a refresh cannot write an older summary over a new one.
-    if (dx->m_bSaveAndValidate) DDX_Text(dx, ids::kMailSummary, m_mailSummary);
-    DDX_Text(dx, ids::kEvent, m_event);
+    if (dx->m_bSaveAndValidate)
+        for (const HandOverField& field : kHandOverFields) DDX_Text(dx, field.id, this->*field.member);
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -155,7 +165,11 @@ BOOL CMainDlg::OnInitDialog() {
     // 11. The switches, menu marks and standing timers.
     LoadSettings();
     // 12. A connection that is already up: the on-connect actions, no dial.
-    if (OnConnected(0)) return TRUE;
+    //     The window is shown once this returns, so it hides shortly after.
+    if (OnConnected(0)) {
+        StartTimer(14, 700);
+        return TRUE;
+    }
     // 13. Dial at once when asked to; the window stays in view.
     if (reg.ReadNumber(settings::kAutoStartDial)) {
         StartTimer(11, 300);
@@ -184,13 +198,15 @@ void CMainDlg::ReadCallSettings() {
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
+    WipePassword(m_password);
     m_password = ReadPassword(reg, settings::kPassword);
 }
 
 void CMainDlg::OnSize(UINT type, int cx, int cy) {
     if (type == SIZE_MINIMIZED && cx == 0 && cy == 0) {
-        // Minimising sends the window to the tray.
-        ShowWindow(SW_HIDE);
+        // Minimising sends the window to the tray, where a tray shows its
+        // icon; else it stays on the taskbar.
+        HideToTray();
         return;
     }
     Default();

@@ -59,8 +59,7 @@ DialogTemplate AboutDialog() {
         {
             {-1, "Static", "128", 14, 15, 20, 20, kChild | SS_ICON},
             {-1, "Static", "QuorLine Version 3.10", 52, 11, 170, 8, kChild},
-            {-1, "Static", "A dial-up companion: it dials, keeps the line and watches the mail.", 52, 23, 170,
-             8, kChild},
+            {-1, "Static", "Dials the Internet, keeps the line and checks mail.", 52, 23, 170, 8, kChild},
             {-1, "Static", "Made by the QuorLine developers.", 52, 35, 170, 8, kChild},
             {-1, "Static", "Questions and fixes: see the README that came with it.", 52, 47, 115, 16, kChild},
             {IDOK, "Button", "OK", 171, 53, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,7 +42,32 @@ LRESULT Deliver(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(hWnd, msg, wParam, lParam);
 }
 
+// A window that can be resized is asked for its limits, as the platform
+// asks them, before it is first shown; the answer bounds the user's drag.
+static void ApplySizeLimits(HWND hWnd) {
+    Window* w = Find(hWnd);
+    if (!w || !w->peer || !(w->style & WS_THICKFRAME)) return;
+    auto clampToLong = [](int v) { return static_cast<LONG>(std::min(v, 0x7fff)); };
+    QSize min = w->peer->minimumSize(), max = w->peer->maximumSize();
+    MINMAXINFO info{};
+    info.ptMinTrackSize = {min.width(), min.height()};
+    info.ptMaxTrackSize = {clampToLong(max.width()), clampToLong(max.height())};
+    Deliver(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    w = Find(hWnd);
+    if (!w || !w->peer) return;
+    w->peer->setMinimumSize(std::max<int>(info.ptMinTrackSize.x, 0), std::max<int>(info.ptMinTrackSize.y, 0));
+    if (info.ptMaxTrackSize.x < 0x7fff || info.ptMaxTrackSize.y < 0x7fff)
+        w->peer->setMaximumSize(static_cast<int>(info.ptMaxTrackSize.x),
+                                static_cast<int>(info.ptMaxTrackSize.y));
+}
+
 static void SetShowState(Window* w, int cmd) {
+    if (ShowsNow(cmd) && !w->parent && !w->shownOnce) {
+        HWND h = w->handle;
+        ApplySizeLimits(h);
+        w = Find(h);
+        if (!w) return;
+    }
     bool wasVisible = w->visible;
     bool wasIconic = w->iconic;
     bool show = ShowsNow(cmd);
@@ -308,14 +334,16 @@ int GetDlgCtrlID(HWND hWnd) {
 
 int GetClassNameA(HWND hWnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    std::string name = OnWindowThreadResult<std::string>([&] {
-        Window* w = Find(hWnd);
-        return w ? w->className : std::string();
-    });
-    std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    // Copied straight from the table: a probe over every handle value asks
+    // this some 16,000 times in a row.
+    auto copy = [&] {
+        const Window* w = Find(hWnd);
+        std::size_t n = w ? std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1)) : 0;
+        if (n) std::memcpy(buffer, w->className.data(), n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    };
+    return OnWindowThread() ? copy() : OnWindowThreadResult<int>(copy);
 }
 
 BOOL IsWindow(HWND hWnd) {
