@@ -83,3 +83,37 @@ shot "$work/popup.png"
 pngtopnm "$work/popup.png" | pnmcut -left 500 -top 0 -width 300 -height 260 | pnmtopng >"$out/tray-popup.png"
 xdotool key Escape
 echo "wrote $out/main-window.png and $out/tray-popup.png"
+
+# The settings sheet, opened from the tray menu ("C&onfiguration"): one
+# picture of each page, the next tab chosen with the mouse wheel over the tabs.
+settings_shots() {
+  sleep 0.5
+  xdotool mousemove "$cx" "$cy" click 3
+  sleep 1
+  xdotool key o
+  local sheet=""
+  for _ in $(seq 30); do
+    sheet=$(xdotool search --onlyvisible --name '^QuorLine Settings$' | head -1) && [ -n "$sheet" ] && break
+    sleep 0.1
+  done
+  if [ -z "$sheet" ]; then
+    echo "the settings sheet did not open" >&2
+    return 1
+  fi
+  xdotool windowmove "$sheet" 20 40
+  sleep 0.7
+  local sx sy sw sh page first=1
+  read -r sx sy sw sh < <(xwininfo -id "$sheet" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
+  for page in numbers configuration connection launch email; do
+    if [ -z "$first" ]; then
+      xdotool mousemove $((sx + 40)) $((sy + 14)) click 5
+      sleep 0.7
+    fi
+    first=""
+    shot "$work/sheet.png"
+    pngtopnm "$work/sheet.png" | pnmcut -left "$sx" -top "$sy" -width "$sw" -height "$sh" | pnmtopng >"$out/settings-$page.png"
+  done
+  xdotool key --window "$sheet" Escape
+  echo "wrote $out/settings-{numbers,configuration,connection,launch,email}.png"
+}
+settings_shots
