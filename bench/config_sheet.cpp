@@ -2,7 +2,8 @@
 // Configuration command to the sheet shown, and the time of OK with all five
 // pages visited, 256 mail accounts and 17 launch programs in the lists (every
 // value written, the main window's settings reloaded after each page). On a
-// hive and line-state folder of its own in a temporary folder, offscreen.
+// hive and line-state folder of its own in a temporary folder, offscreen
+// unless QT_QPA_PLATFORM says otherwise.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -61,7 +62,7 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::string folder = (std::filesystem::temp_directory_path() / "quorline-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb: on a display
     setenv("QUORLINE_RAS_DIR", (folder + "/ras").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     reg::SetHivePath(folder + "/hkcu.reg");
