@@ -26,6 +26,7 @@ struct HandOverField {
 };
 constexpr HandOverField kHandOverFields[] = {
     {ids::kEvent, &CMainDlg::m_event},
+    {ids::kMailSummary, &CMainDlg::m_mailSummary},
 };
 }  // namespace
 
@@ -91,7 +92,7 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kNext, &T::OnNext),
         afx::Command<T>(ids::kEventCommand, &T::OnEvent),
         afx::Command<T>(ids::kDialCommand, &T::OnDial),
-        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckNow),
+        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckEmailNow),
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
@@ -110,7 +111,6 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, ids::kLog, m_logEdit);
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
-    DDX_Text(dx, ids::kMailSummary, m_mailSummary);
     if (dx->m_bSaveAndValidate)
         for (const HandOverField& field : kHandOverFields) DDX_Text(dx, field.id, this->*field.member);
 }

@@ -100,9 +100,8 @@ class CMainDlg : public CDialog {
     void OnLineFreeWait();
     void OnHideAfterStart();
 
-    // Commands of the menus: the three switches, the mail check's and
+    // Commands of the menus: the three switches and
     // "&Disconnect and Exit".
-    void OnCheckNow();
     void OnEnableCheckEmail();
     void OnDisconnectAndExit();
     void OnKeepIcq();
@@ -114,6 +113,19 @@ class CMainDlg : public CDialog {
     void StartDialToneWait();
     void OnDialToneWait();
     void OnIcqKeeper();
+
+    // The mail checks and their schedules.
+    BOOL StartMailCheck();  // FALSE when no check was started
+    void ConnectForSchedule();
+    void ApplySchedule(BOOL enable);
+    void OnCheckEmailNow();
+    void OnOnlineCheckTick();
+    void OnScheduleTick();
+    void OnMailWorkerWait();
+    void OnNoticeHangUp();
+    void ShowMailBalloon(const CString& summary);
+    int m_onlineTicks = 0;    // timer-12 ticks since the last online check
+    int m_scheduleTicks = 0;  // timer-13 ticks since the last scheduled check
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 

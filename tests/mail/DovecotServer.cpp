@@ -146,19 +146,10 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
     std::string users;
     for (const Mailbox& box : m_mailboxes) {
         const std::string home = m_dir + "/home/" + box.user;
-        for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(home + "/Maildir/" + sub, ec);
-        for (size_t i = 0; i < box.messages.size(); ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, "1700000000.M%06zuP1.quorline", i + 1);
-            if (!WriteFile(home + "/Maildir/new/" + name, box.messages[i])) {
-                error = "cannot write the test mail under " + home;
-                return false;
-            }
-        }
-        if (root) {
-            for (const auto& entry : fs::recursive_directory_iterator(home))
-                ::chown(entry.path().c_str(), uid, gid);
-            ::chown(home.c_str(), uid, gid);
+        m_root = root;
+        if (!WriteMessages(box)) {
+            error = "cannot write the test mail under " + home;
+            return false;
         }
         users += box.user + ":{PLAIN}" + box.password + ":" + std::to_string(uid) + ":" +
                  std::to_string(gid) + "::" + home + "::\n";
@@ -194,6 +185,41 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool DovecotServer::WriteMessages(const Mailbox& box) {
+    const std::string home = m_dir + "/home/" + box.user;
+    std::error_code ec;
+    for (const char* sub : {"new", "cur", "tmp"}) {
+        fs::create_directories(home + "/Maildir/" + sub, ec);
+        for (const auto& entry : fs::directory_iterator(home + "/Maildir/" + sub, ec)) fs::remove(entry.path(), ec);
+    }
+    for (const std::string& message : box.messages) {
+        char name[64];
+        std::snprintf(name, sizeof name, "1700000000.M%06uP1.quorline", ++m_serial);
+        // Written aside and moved in, as a delivery does.
+        const std::string tmp = home + "/Maildir/tmp/" + name;
+        if (!WriteFile(tmp, message)) return false;
+        fs::rename(tmp, home + "/Maildir/new/" + name, ec);
+        if (ec) return false;
+    }
+    if (m_root) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) return false;
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    return true;
+}
+
+bool DovecotServer::SetMessages(const std::string& user, const std::vector<std::string>& messages) {
+    for (Mailbox& box : m_mailboxes)
+        if (box.user == user) {
+            box.messages = messages;
+            return WriteMessages(box);
+        }
+    return false;
 }
 
 bool DovecotServer::Launch(const std::string& program, unsigned port, std::string& error) {

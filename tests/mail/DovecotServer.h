@@ -22,6 +22,9 @@ class DovecotServer {
                     const std::vector<std::string>& messages);
     // FALSE with the reason (and the server's log) in error.
     bool Start(std::string& error);
+    // Replaces the messages of a mailbox while the server runs (as if mail
+    // was fetched elsewhere and new mail came in); FALSE when it cannot.
+    bool SetMessages(const std::string& user, const std::vector<std::string>& messages);
     // "127.0.0.1:port", the server entry for Login.
     std::string address() const;
     std::string Log() const;
@@ -34,6 +37,10 @@ class DovecotServer {
     bool Launch(const std::string& program, unsigned port, std::string& error);
     void Stop();
     bool WriteFiles(unsigned port, std::string& error);
+    bool WriteMessages(const Mailbox& box);
+
+    bool m_root = false;
+    unsigned m_serial = 0;  // maildir names are never used twice
 
     std::string m_dir;
     std::vector<Mailbox> m_mailboxes;

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
+#include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
 #include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
@@ -124,5 +126,14 @@ int AfxWinMain(int argc, char** argv) {
     CatchTermination(qapp);
     app->InitInstance();
     int code = app->ExitInstance();
-    return win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    code = win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    // Workers still talking to a slow server must not hold the exit up: their
+    // calls to the windows fail from now on, and the process ends without
+    // running the destructors their threads may still be using.
+    win::StopWindowThread();
+    if (afx::RunningThreads() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

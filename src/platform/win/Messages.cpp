@@ -70,10 +70,14 @@ static void SetShowState(Window* w, int cmd) {
     bool wasVisible = w->visible;
     bool wasIconic = w->iconic;
     bool show = ShowsNow(cmd);
+    unsigned change = ++w->showChanges;
     if (show != wasVisible) {
         Deliver(w->handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         w = Find(w->handle);
         if (!w) return;
+        // The handler set a show state of its own (a placement, a minimised
+        // start): that one stands.
+        if (w->showChanges != change) return;
     }
     w->visible = show;
     switch (cmd) {

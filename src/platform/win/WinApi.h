@@ -79,6 +79,12 @@ struct NOTIFYICONDATAA {
     UINT uCallbackMessage;
     HICON hIcon;
     char szTip[64];
+    DWORD dwState;
+    DWORD dwStateMask;
+    char szInfo[256];  // the balloon's text, with NIF_INFO
+    UINT uTimeout;
+    char szInfoTitle[64];
+    DWORD dwInfoFlags;
 };
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 // Whether a tray shows the owner's icon now; without one a window that would

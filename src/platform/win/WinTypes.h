@@ -242,6 +242,8 @@ constexpr DWORD NIM_DELETE = 2;
 constexpr UINT NIF_MESSAGE = 0x1;
 constexpr UINT NIF_ICON = 0x2;
 constexpr UINT NIF_TIP = 0x4;
+constexpr UINT NIF_INFO = 0x10;
+constexpr DWORD NIIF_INFO = 0x1;
 
 // Context help.
 constexpr UINT HELP_CONTEXT = 0x0001;

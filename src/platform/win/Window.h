@@ -28,6 +28,7 @@ struct Window {
     bool zoomed = false;
     bool topmost = false;
     bool shownOnce = false;
+    unsigned showChanges = 0;  // show-state changes so far, to see nested ones
     int check = 0;                   // buttons
     std::vector<std::string> items;  // list boxes
     int curSel = -1;                 // list boxes
