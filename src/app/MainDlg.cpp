@@ -6,9 +6,11 @@
 #include "dialing/PhonebookEntries.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
+#include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
 #include "settings/Passwords.h"
+#include "settings/PlainPasswords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -22,7 +24,7 @@ constexpr UINT kLastTimerId = 18;
 // between the hand-over and its read would write the old text over it.
 struct HandOverField {
     int id;
-    CString CMainDlg::* member;
+    CString CMainDlg::*member;
 };
 constexpr HandOverField kHandOverFields[] = {
     {ids::kEvent, &CMainDlg::m_event},
@@ -123,8 +125,13 @@ BOOL CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     // 3. The start-up caption.
     SetWindowText(kStartCaption);
-    // 4. The check for settings of an earlier version comes here; a first
-    //    run stops the start-up at this point.
+    // 4. Settings of an earlier version; a first run opens the sheet and
+    //    stops the start-up here.
+    if (!MigrateSettings(settings::kLayoutVersion)) {
+        if (modal::IsHeadless()) EndHeadlessFirstRun();
+        return TRUE;
+    }
+    ProtectPlainPasswords();
     // 5. No owned dialogs, no worker, no dial yet.
     m_notice = nullptr;
     m_checkMailDlg = nullptr;
@@ -175,11 +182,23 @@ BOOL CMainDlg::OnInitDialog() {
     return FALSE;
 }
 
+void CMainDlg::EndHeadlessFirstRun() {
+    // Nobody can see the sheet: say what to do and end, so a service manager sees it.
+    std::fprintf(stderr,
+                 "quorline: QuorLine is not set up yet. Write its settings into %s (the README's section "
+                 "\"Settings\" shows how), then start it again.\n",
+                 reg::HivePath().c_str());
+    std::fflush(stderr);
+    if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
+    EndDialog(1);
+}
+
 void CMainDlg::ReadCallSettings() {
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
+    WipePassword(m_password);
     m_password = ReadPassword(reg, settings::kPassword);
 }
 

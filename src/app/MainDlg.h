@@ -67,6 +67,9 @@ class CMainDlg : public CDialog {
     // Appends one line (CR LF added) to the status log and refreshes it.
     void Log(const CString& line);
     void LoadSettings();
+    // Takes over version-2.0 settings once; FALSE when the start-up stops
+    // because the configuration sheet has been asked for.
+    BOOL MigrateSettings(const CString& version);
     BOOL IsConnected(BOOL hangUp);
     BOOL OnConnected(BOOL fromEvent);
     void LaunchPrograms();
@@ -131,6 +134,7 @@ class CMainDlg : public CDialog {
 
   private:
     void ReadCallSettings();
+    void EndHeadlessFirstRun();
     std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
     std::size_t m_logLines = 0;  // lines in m_log up to there
     int m_dialToneTicks = 0;     // ticks of timer 18 since it was started

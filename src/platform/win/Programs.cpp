@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -131,6 +132,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     e.caption = caption;
     e.text = text;
     e.style = MB_OK | MB_ICONINFORMATION;
+    if (command == HELP_CONTEXTPOPUP || command == HELP_CONTEXT) e.helpContext = static_cast<DWORD>(data);
     if (modal::Offer(e)) return TRUE;
     if (command == HELP_CONTEXTPOPUP) {
         QWhatsThis::showText(QCursor::pos(), win::ToQt(text));
@@ -138,6 +140,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     }
     QWidget* parent = nullptr;
     if (win::Window* w = win::Find(hWnd)) parent = w->peer;
-    QMessageBox::information(parent, win::ToQt(caption), win::ToQt(text));
+    QMessageBox box(QMessageBox::Information, win::ToQt(caption), win::ToQt(text), QMessageBox::Ok, parent);
+    win::RunDialog(box);
     return TRUE;
 }
