@@ -135,7 +135,9 @@ TEST(OnConnected, UpAtStartUpHidesOrEndsWithEitherSwitch) {
             Configure(s);
             s.SetNumber(settings::kExitWhenConnected, exitWhenConnected);
             s.SetNumber(settings::kAutoStartDial, autoStart);
-            if (!handle) ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            if (!handle) {
+                ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            }
             s.Run([&](Scenario& s) {
                 s.Advance(700);
                 EXPECT_FALSE(s.Visible()) << exitWhenConnected << autoStart;
