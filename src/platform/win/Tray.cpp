@@ -154,9 +154,10 @@ BOOL SetTrayIconMenu(HWND owner, UINT id, UINT menuId) {
         auto it = icons().find({owner, id});
         if (it == icons().end()) return;
         result = TRUE;
-        // An XEmbed tray would pop a handed menu up beside the program's own.
-        if (HostKind() != TrayHost::StatusNotifier) return;
         Icon& icon = it->second;
+        // No host to hand it to (offscreen), or an XEmbed tray, which would
+        // pop a handed menu up beside the program's own.
+        if ((!icon.qt && !g_virtualTray) || HostKind() != TrayHost::StatusNotifier) return;
         Forget(icon);
         icon.menuHandle = LoadMenuA(nullptr, menuId);
         HMENU popup = GetSubMenu(icon.menuHandle, 0);
