@@ -1,13 +1,10 @@
 // What the main window does once the configured connection is up, and the
 // launch list it starts then.
 #include "app/MainDlg.h"
+#include "dialing/ConnectionState.h"
 #include "dialing/LaunchPath.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
-
-namespace {
-constexpr char kReconnectPromptTitle[] = "Reestablish Connection";
-}  // namespace
 
 BOOL CMainDlg::OnConnected(BOOL fromEvent) {
     if (!fromEvent) {
@@ -30,8 +27,13 @@ BOOL CMainDlg::OnConnected(BOOL fromEvent) {
         return 1;
     }
     if (m_scheduleDial) {
-        // A dial of the offline schedule: the mail check takes over here once
-        // it exists.
+        // A dial of the offline schedule: the mail check takes over. When it
+        // cannot start (the line went down again, a worker still runs),
+        // nothing would restart the timers: back to idle instead.
+        if (!StartMailCheck()) {
+            m_scheduleDial = 0;
+            ResetToIdle();
+        }
         return 1;
     }
     ResetToIdle();

@@ -169,4 +169,22 @@ TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {
     });
 }
 
+// A value with a relative folder means that folder under our own working
+// folder, for the check and for the program alike.
+TEST(OnConnected, ARelativeLaunchValueStartsInItsFolder) {
+    const fs::path base = fs::path(reg::HiveFolder()) / "work";
+    fs::create_directories(base);
+    fs::current_path(base);  // the test's own, as the program never moves it
+    Script(base / "sub", "rel");
+    Scenario s;
+    Configure(s);
+    s.SetString("launch1", "sub/rel.sh");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Launching rel.sh ......\r\n", 5000));
+        EXPECT_TRUE(s.modals().boxTexts().empty());
+        EXPECT_EQ(WaitForFile(base / "sub" / "ran-rel.txt"), (base / "sub").string());
+    });
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/afx/WinApp.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "platform/afx/Instance.h"
+#include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
+#include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
@@ -28,7 +31,8 @@ void OnSignal(int) {
 
 // SIGTERM and SIGINT end the program the way "Exit" does: WM_QUIT.
 void CatchTermination(QApplication& app) {
-    if (::pipe(g_signalPipe) != 0) return;
+    // Close-on-exec: a program we start must neither end us nor swallow our signals.
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char c;
@@ -142,6 +146,10 @@ void CWinApp::OnHelp() {
     ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0);
 }
 
+void CWinApp::WinHelp(DWORD data, UINT command) {
+    ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, command, data);
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }
@@ -165,6 +173,7 @@ BOOL AfxSocketInit() {
 void Enable3dControlsStatic() {}
 
 int AfxWinMain(int argc, char** argv) {
+    protect::GuardProcess();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -194,5 +203,14 @@ int AfxWinMain(int argc, char** argv) {
     if (!headless) instance.Listen(BringForward);
     app->InitInstance();
     int code = app->ExitInstance();
-    return win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    code = win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    // Workers still talking to a slow server must not hold the exit up: their
+    // calls to the windows fail from now on, and the process ends without
+    // running the destructors their threads may still be using.
+    win::StopWindowThread();
+    if (afx::RunningThreads() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }
