@@ -16,6 +16,17 @@ namespace {
 constexpr char kStartCaption[] = "QuorLine V3.10   ";
 constexpr char kTrayTip[] = "QuorLine V3.10";
 constexpr UINT kLastTimerId = 18;
+
+// Hidden fields that another thread writes to hand text over to the window.
+// They are only ever read into their members, never pushed back: a refresh
+// between the hand-over and its read would write the old text over it.
+struct HandOverField {
+    int id;
+    CString CMainDlg::* member;
+};
+constexpr HandOverField kHandOverFields[] = {
+    {ids::kEvent, &CMainDlg::m_event},
+};
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* parent)
@@ -84,7 +95,7 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
-        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepOnline),
+        afx::Command<T>(ids::kCmdKeepOnline, &T::OnKeepConnection),
     };
     return map;
 }
@@ -100,7 +111,8 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
     DDX_Text(dx, ids::kMailSummary, m_mailSummary);
-    DDX_Text(dx, ids::kEvent, m_event);
+    if (dx->m_bSaveAndValidate)
+        for (const HandOverField& field : kHandOverFields) DDX_Text(dx, field.id, this->*field.member);
 }
 
 BOOL CMainDlg::OnInitDialog() {

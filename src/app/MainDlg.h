@@ -100,13 +100,20 @@ class CMainDlg : public CDialog {
     void OnLineFreeWait();
     void OnHideAfterStart();
 
-    // Switch commands of the menus (their features come with keeping the
-    // connection, the ICQ keeper and the mail checks).
+    // Commands of the menus: the three switches, the mail check's and
+    // "&Disconnect and Exit".
     void OnCheckNow();
     void OnEnableCheckEmail();
     void OnDisconnectAndExit();
     void OnKeepIcq();
-    void OnKeepOnline();
+    void OnKeepConnection();
+
+    // Keeping the connection: the watch (timer 9), the dial-tone wait
+    // (timer 18) and the instant-messaging keeper (timer 10).
+    void OnConnectionWatch();
+    void StartDialToneWait();
+    void OnDialToneWait();
+    void OnIcqKeeper();
 
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
@@ -114,5 +121,6 @@ class CMainDlg : public CDialog {
     void ReadCallSettings();
     std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
     std::size_t m_logLines = 0;  // lines in m_log up to there
+    int m_dialToneTicks = 0;     // ticks of timer 18 since it was started
     static const afx::MessageMap<CMainDlg>& Messages();
 };

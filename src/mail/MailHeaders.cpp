@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "mail/Utf8Text.h"
 #include "platform/text/Charset.h"
 
 namespace mail {
@@ -107,17 +108,19 @@ struct Piece {
 };
 
 // Reads the encoded word that begins at pos ("=?"); on success end is the
-// position after its closing "?=".
+// position after its closing "?=". Each part ends at its next "?", so no
+// search runs past the word: a header full of unclosed words costs no more
+// than its length.
 bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
     size_t q1 = s.find('?', pos + 2);
     if (q1 == CString::npos || q1 == pos + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
     char encoding = Lower(s[q1 + 1]);
-    size_t close = s.find("?=", q1 + 3);
-    if (close == CString::npos) return false;
+    size_t close = s.find('?', q1 + 3);
+    if (close == CString::npos || close + 1 >= s.size() || s[close + 1] != '=') return false;
     CString charset = s.substr(pos + 2, q1 - pos - 2);
     CString payload = s.substr(q1 + 3, close - q1 - 3);
     for (char c : charset + payload) {
-        if (IsBlank(c) || c == '?' || static_cast<unsigned char>(c) < 0x20) return false;
+        if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
     }
     if (size_t star = charset.find('*'); star != CString::npos) charset.erase(star);  // a language tag
     bool ok =
@@ -224,10 +227,13 @@ CString DecodeEncodedWords(const CString& value) {
         while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
             bytes += kept[j++].bytes;
         }
-        if (!text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
+        if (text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
+            kept[i].shown = ValidUtf8(kept[i].shown, InvalidBytes::AsReplacement);
+        } else {
             for (size_t k = i; k < j; ++k) {
                 kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
-                if (kept[k].failed) kept[k].shown = kept[k].text;
+                kept[k].shown =
+                    kept[k].failed ? kept[k].text : ValidUtf8(kept[k].shown, InvalidBytes::AsReplacement);
             }
         }
         i = j;
@@ -237,15 +243,29 @@ CString DecodeEncodedWords(const CString& value) {
         if (i > 0 && (kept[i].failed || kept[i - 1].failed)) out += kept[i].gap;
         out += kept[i].shown;
     }
-    return out;
+    // What was converted is valid already; raw text may be 8-bit of any kind.
+    return ValidUtf8(out, InvalidBytes::AsLatin1);
 }
 
 CString BlankControls(CString text) {
-    for (char& c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
+    CString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == 0x7F) {
+            out += ' ';
+            continue;
+        }
+        // U+0085, U+2028 and U+2029 break lines too.
+        if (text.compare(i, 2, "\xC2\x85") == 0 || text.compare(i, 3, "\xE2\x80\xA8") == 0 ||
+            text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += ' ';
+            i += u == 0xC2 ? 1 : 2;
+            continue;
+        }
+        out += text[i];
     }
-    return text;
+    return out;
 }
 
 CString HeaderText(const CString& text, const char* name) {
@@ -253,7 +273,9 @@ CString HeaderText(const CString& text, const char* name) {
     if (!FindHeader(text, name, value)) return CString();
     CString shown = BlankControls(DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
-    return start == CString::npos ? CString() : shown.substr(start, shown.find_last_not_of(' ') + 1 - start);
+    if (start == CString::npos) return CString();
+    shown = CutToLength(shown.substr(start), kLongestShown);
+    return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
 
 }  // namespace mail

@@ -1,5 +1,7 @@
 #include "mail/Pop3Client.h"
 
+#include <algorithm>
+
 #include "dialing/ConnectionState.h"
 #include "mail/MailHeaders.h"
 #include "mail/Pop3Reply.h"
@@ -35,6 +37,8 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
     CString host;
     UINT hostPort = 0;
     if (!mail::SplitServerPort(server, port, host, hostPort)) return FALSE;
+    m_visitStart = CSocket::DeadlineAfter(0);
+    m_visitBytes = 0;
     if (!m_socket.Connect(host.c_str(), hostPort)) return FALSE;
     if (!ReadReply(Reply::Greeting)) return FALSE;
     if (!Command(userCommand, Reply::User)) return FALSE;
@@ -81,12 +85,19 @@ BOOL CPop3Client::ReadLine(CString& line) {
     while (!m_received.TakeLine(line)) {
         if (m_replyBytes + m_received.size() > kLargestReply) return FALSE;
         char buffer[kReceiveSize];
-        int n = m_socket.Receive(buffer, kReceiveSize, m_deadline);
-        if (n <= 0) return FALSE;  // closed, failed or silent past the deadline
+        int n = m_socket.Receive(buffer, kReceiveSize, std::min(m_deadline, ProgressDeadline()));
+        if (n <= 0) return FALSE;  // closed, failed, silent past the deadline or too slow
+        m_visitBytes += static_cast<unsigned long long>(n);
         m_received.Append(buffer, static_cast<size_t>(n));
     }
     m_replyBytes += line.size() + 2;
     return m_replyBytes <= kLargestReply;
+}
+
+CSocket::Deadline CPop3Client::ProgressDeadline() const {
+    if (m_floorBytesPerMinute == 0) return net::Forever();
+    const auto earned = std::chrono::milliseconds(m_visitBytes * 60000 / m_floorBytesPerMinute);
+    return m_visitStart + std::chrono::milliseconds(m_graceMs) + earned;
 }
 
 BOOL CPop3Client::ReadReply(Reply kind) {

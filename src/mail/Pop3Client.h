@@ -24,6 +24,12 @@ class CPop3Client {
     static constexpr int kCommandSize = 512;          // a command line with its terminating NUL
     static constexpr int kReceiveSize = 8192;         // the largest single receive
     static constexpr size_t kLargestReply = 1 << 20;  // no TOP n 20 reply comes near it
+    // A visit must keep up this rate on average after a start-up grace: far
+    // below the slowest modem's, far above a server trickling a byte just
+    // inside each reply's limit, which would otherwise hold the check (and
+    // every timer of the main window) for hours.
+    static constexpr unsigned kProgressFloorBytesPerMinute = 8192;
+    static constexpr DWORD kProgressGraceMs = 120000;
 
     CPop3Client();
     virtual ~CPop3Client();
@@ -43,6 +49,10 @@ class CPop3Client {
     // dial-up connection is up. Tests and the benchmark put their own here.
     void SetLineCheck(std::function<BOOL()> check) { m_lineCheck = std::move(check); }
     void SetReplyTimeLimit(DWORD ms) { m_replyLimitMs = ms; }
+    void SetProgressFloor(unsigned bytesPerMinute, DWORD graceMs) {
+        m_floorBytesPerMinute = bytesPerMinute;
+        m_graceMs = graceMs;
+    }
 
     // Read by the callers straight after a successful Top.
     CString m_from;
@@ -60,6 +70,8 @@ class CPop3Client {
     // the connection closed, failed or stayed silent, or the reply grew too long.
     BOOL ReadLine(CString& line);
     BOOL Broken();
+    // When the visit falls below the progress floor unless more bytes come.
+    CSocket::Deadline ProgressDeadline() const;
 
     CString m_reply;  // the TOP reply's lines, dot-stuffing undone, until parsed
     int m_messageCount = 0;
@@ -70,6 +82,10 @@ class CPop3Client {
     size_t m_replyBytes = 0;  // bytes taken so far for the reply being read
     CSocket::Deadline m_deadline{};
     DWORD m_replyLimitMs = kReplyTimeLimitMs;
+    CSocket::Deadline m_visitStart{};
+    unsigned long long m_visitBytes = 0;
+    unsigned m_floorBytesPerMinute = kProgressFloorBytesPerMinute;
+    DWORD m_graceMs = kProgressGraceMs;
     BOOL m_broken = FALSE;
     std::function<BOOL()> m_lineCheck;
 };

@@ -201,8 +201,8 @@ TEST(TrayPopup, CopiesTheMainMenuMarksAndPostsTheButtonReleaseAfter) {
             EXPECT_EQ(after[1].wParam, 0u);
             EXPECT_EQ(after[1].lParam, 0);
         }
-        // The popup is loaded afresh each time and leaves the main menu's marks as they were.
-        EXPECT_EQ(::GetMenuState(menu, ids::kCmdKeepOnline, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+        // Each choice switched keep-connection on the main menu: the last, from on, to off.
+        EXPECT_EQ(::GetMenuState(menu, ids::kCmdKeepOnline, MF_BYCOMMAND) & MF_CHECKED, 0u);
     });
 }
 

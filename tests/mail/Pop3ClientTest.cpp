@@ -286,4 +286,23 @@ TEST(Pop3Client, AsksWhetherTheLineIsUpBeforeConnecting) {
     EXPECT_EQ(asked, 2);
 }
 
+TEST(Pop3Client, AVisitSlowerThanTheProgressFloorEnds) {
+    // Every reply comes well inside its own limit, a byte every few
+    // milliseconds, but the visit as a whole falls behind.
+    ScriptedServer server;
+    Standard(server, false);
+    server.On("TOP 1 20", TopReply({"+OK", "From: Ann", "X-Padding: " + std::string(1500, 'x'), "", "."}));
+    auto client = NewClient(20000);
+    client->SetProgressFloor(600000, 300);  // 10 bytes a millisecond after 0.3 s
+    ASSERT_TRUE(LogIn(*client, server));
+    ASSERT_TRUE(client->Stat());
+    server.SendBytewise();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client->Top(1, 20));
+    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_FALSE(client->Quit());
+    client.reset();
+    EXPECT_EQ(server.Received().back(), "TOP 1 20");
+}
+
 }  // namespace

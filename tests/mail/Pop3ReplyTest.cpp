@@ -36,11 +36,20 @@ TEST(Pop3Reply, ReadsTheStatCount) {
 
 TEST(Pop3Reply, TakesTheSizeBeforeOctetsOrFromList) {
     const std::pair<const char*, const char*> status[] = {
-        {"+OK 1234 octets", "1234"},  {"+OK message follows (1234 octets)", "1234"},
-        {"+OK 567octets", "567"},     {"+OK 2 messages (890 Octets)", "890"},
-        {"+OK octets follow 12", ""}, {"+OK", ""},
+        {"+OK 1234 octets", "1234"},
+        {"+OK message follows (1234 octets)", "1234"},
+        {"+OK 567octets", "567"},
+        {"+OK 2 messages (890 Octets)", "890"},
+        {"+OK octets follow 12", ""},
+        {"+OK", ""},
+        {"+OK -12 octets", ""},
+        {"+OK 1.5 octets", ""},
+        {"+OK 18446744073709551615 octets", "18446744073709551615"},
+        {"+OK 18446744073709551616 octets", ""},
+        {"+OK 000000000000000000001 octets", ""},
     };
     for (const auto& [line, size] : status) EXPECT_EQ(pop3::SizeBeforeOctets(line), size) << line;
+    EXPECT_EQ(pop3::SizeBeforeOctets("+OK " + CString(1000000, '7') + " octets"), "");
 
     struct ListCase {
         const char* reply;
@@ -54,6 +63,9 @@ TEST(Pop3Reply, TakesTheSizeBeforeOctetsOrFromList) {
         {"+OK 3 59x", 3, ""},
         {"+OK3 597", 3, ""},
         {"-ERR no such message", 3, ""},
+        {"+OK 1 9223372036854775809", 1, "9223372036854775809"},
+        {"+OK 1 18446744073709551616", 1, ""},
+        {"+OK 1 99999999999999999999999999", 1, ""},
     };
     for (const ListCase& c : lists) EXPECT_EQ(pop3::SizeFromList(c.reply, c.message), c.size) << c.reply;
 }

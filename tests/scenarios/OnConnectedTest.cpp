@@ -135,7 +135,9 @@ TEST(OnConnected, UpAtStartUpHidesOrEndsWithEitherSwitch) {
             Configure(s);
             s.SetNumber(settings::kExitWhenConnected, exitWhenConnected);
             s.SetNumber(settings::kAutoStartDial, autoStart);
-            if (!handle) ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            if (!handle) {
+                ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            }
             s.Run([&](Scenario& s) {
                 s.Advance(700);
                 EXPECT_FALSE(s.Visible()) << exitWhenConnected << autoStart;
@@ -164,6 +166,24 @@ TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {
         EXPECT_FALSE(::FindWindowA(nullptr, "Reestablish Connection"));
         EXPECT_EQ(Count(s.Log(), "Dialing 111"), 2);
         EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 2);
+    });
+}
+
+// A value with a relative folder means that folder under our own working
+// folder, for the check and for the program alike.
+TEST(OnConnected, ARelativeLaunchValueStartsInItsFolder) {
+    const fs::path base = fs::path(reg::HiveFolder()) / "work";
+    fs::create_directories(base);
+    fs::current_path(base);  // the test's own, as the program never moves it
+    Script(base / "sub", "rel");
+    Scenario s;
+    Configure(s);
+    s.SetString("launch1", "sub/rel.sh");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Launching rel.sh ......\r\n", 5000));
+        EXPECT_TRUE(s.modals().boxTexts().empty());
+        EXPECT_EQ(WaitForFile(base / "sub" / "ran-rel.txt"), (base / "sub").string());
     });
 }
 

@@ -1,5 +1,6 @@
 #include "platform/afx/WinApp.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
@@ -29,7 +30,8 @@ void OnSignal(int) {
 
 // SIGTERM and SIGINT end the program the way "Exit" does: WM_QUIT.
 void CatchTermination(QApplication& app) {
-    if (::pipe(g_signalPipe) != 0) return;
+    // Close-on-exec: a program we start must neither end us nor swallow our signals.
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char c;

@@ -22,6 +22,10 @@ constexpr clk::Ms kReleaseDelay = 1000;
 // How often a process looks at its calls for changes made by others, where
 // nothing tells it of them.
 constexpr clk::Ms kLookInterval = 1000;
+// How long a call waits for the port of its entry's previous call, which is
+// being released, and how often it looks meanwhile.
+constexpr clk::Ms kPortWait = 5000;
+constexpr clk::Ms kPortLook = 100;
 // The longest a connection's thread sleeps when only a change wakes it: kept
 // well inside what a real-time wait can measure.
 constexpr clk::Ms kLongWait = 24 * 3600 * 1000;
@@ -46,6 +50,8 @@ struct Service::LocalCall {
     RASDIALFUNC1 notify = nullptr;
     int ownerFd = -1;
     bool over = false;                // hung up, here or by another process
+    bool awaitPort = false;           // the entry's previous call is being released
+    DWORD refused = 0;                // why the call never got its port
     bool watched = false;             // connected; changes of its record wake it
     bool changed = false;             // its record changed since it last looked
     std::shared_ptr<clk::Wait> wait;  // the wait in progress, to cut short
@@ -65,8 +71,15 @@ class Service::Progress : public CallProgress {
         if (!Update([state](CallRecord& r) { r.state = state; })) return false;
         m_call.reached = state;
         m_call.notify(m_call.handle, WM_RASDIALEVENT, state, 0, 0);
-        std::lock_guard lock(m_service.m_mutex);
-        return !m_call.over && !m_service.m_shutdown;
+        {
+            std::lock_guard lock(m_service.m_mutex);
+            if (m_call.over || m_service.m_shutdown) return false;
+        }
+        // The port opens once the entry's previous call has let it go.
+        if (state != RASCS_OpenPort || !m_call.awaitPort) return true;
+        if (!m_service.AwaitPort(m_call, m_activity)) return false;
+        m_cursor = std::max(m_cursor, clk::Get().Now());  // later waits count from here
+        return true;
     }
 
     bool Wait(clk::Ms delay) override {
@@ -221,8 +234,12 @@ DWORD Service::Dial(DialRequest request, RASDIALFUNC1 notify, HRASCONN* handle) 
     {
         StateFolder::Lock lock(m_folder);
         if (!lock.held()) return ERROR_CANNOT_OPEN_PHONEBOOK;
-        for (const auto& r : Live())
-            if (r.entry == request.entry) return ERROR_PORT_NOT_AVAILABLE;
+        // A call whose port is only being released is waited for (AwaitPort).
+        for (const auto& r : Live()) {
+            if (r.entry != request.entry) continue;
+            if (!r.releasing) return ERROR_PORT_NOT_AVAILABLE;
+            call->awaitPort = true;
+        }
         CallRecord record;
         record.handle = m_folder.NewHandle(&record.seq);
         record.entry = request.entry;
@@ -259,6 +276,7 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
         std::lock_guard lock(m_mutex);
         if (m_shutdown) return;  // Shutdown ends the call
         over = call.over;
+        if (call.refused) result = call.refused;
     }
     if (!over) {
         // The outcome, unless a hang-up came first.
@@ -300,6 +318,33 @@ bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity) {
     call.wait.reset();
     call.changed = false;  // the caller looks next
     return !call.over && !m_shutdown;
+}
+
+bool Service::AwaitPort(LocalCall& call, clk::Activity& activity) {
+    const clk::Ms until = clk::Get().Now() + kPortWait;
+    for (;;) {
+        {
+            StateFolder::Lock lock(m_folder);
+            auto own = m_folder.ReadCall(call.handle);
+            if (!own || own->releasing) {
+                std::lock_guard guard(m_mutex);
+                call.over = true;
+                return false;
+            }
+            const auto live = Live();
+            if (std::none_of(live.begin(), live.end(), [&](const CallRecord& r) {
+                    return r.entry == own->entry && r.handle != call.handle;
+                }))
+                return true;
+        }
+        const clk::Ms now = clk::Get().Now();
+        if (now >= until) {
+            std::lock_guard lock(m_mutex);
+            call.refused = ERROR_PORT_NOT_AVAILABLE;
+            return false;
+        }
+        if (!WaitUntil(call, std::min(until, now + kPortLook), activity)) return false;
+    }
 }
 
 void Service::Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity) {
@@ -390,6 +435,7 @@ DWORD Service::HangUp(HRASCONN handle) {
         releaseFd = m_folder.HoldRelease(handle);
         if (releaseFd < 0) return 0;  // another process is releasing it
         record.releasing = true;
+        record.state = RASCS_Disconnected;  // already, for anyone who asks
         m_folder.WriteCall(record);
         m_line->HangUp(record);
     }
@@ -427,6 +473,13 @@ void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity
     }
     close(releaseFd);
     Forget(handle);
+    // Calls here that wait for the port look again at once.
+    std::lock_guard lock(m_mutex);
+    for (auto& [h, call] : m_local) {
+        if (!call->awaitPort) continue;
+        call->changed = true;
+        if (call->wait) call->wait->Wake();
+    }
 }
 
 void Service::Forget(HRASCONN handle) {

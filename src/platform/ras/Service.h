@@ -65,6 +65,10 @@ class Service {
     // Waits on the clock until due, or until the record of a watched call
     // changes; false when the call is over here.
     bool WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity);
+    // Waits, on the clock and bounded, until no other call of the entry
+    // holds its port; false when the call is over here or must give up
+    // (call.refused says why).
+    bool AwaitPort(LocalCall& call, clk::Activity& activity);
     void Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity);
     // Starts the watch of the state folder, once; false when it cannot run.
     bool WatchFolder();

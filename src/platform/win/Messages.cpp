@@ -316,14 +316,16 @@ int GetDlgCtrlID(HWND hWnd) {
 
 int GetClassNameA(HWND hWnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    std::string name = OnWindowThreadResult<std::string>([&] {
-        Window* w = Find(hWnd);
-        return w ? w->className : std::string();
-    });
-    std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    // Copied straight from the table: a probe over every handle value asks
+    // this some 16,000 times in a row.
+    auto copy = [&] {
+        const Window* w = Find(hWnd);
+        std::size_t n = w ? std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1)) : 0;
+        if (n) std::memcpy(buffer, w->className.data(), n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    };
+    return OnWindowThread() ? copy() : OnWindowThreadResult<int>(copy);
 }
 
 BOOL IsWindow(HWND hWnd) {
