@@ -6,9 +6,11 @@
 #include "dialing/PhonebookEntries.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
+#include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
 #include "settings/Passwords.h"
+#include "settings/PlainPasswords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -22,10 +24,11 @@ constexpr UINT kLastTimerId = 18;
 // between the hand-over and its read would write the old text over it.
 struct HandOverField {
     int id;
-    CString CMainDlg::* member;
+    CString CMainDlg::*member;
 };
 constexpr HandOverField kHandOverFields[] = {
     {ids::kEvent, &CMainDlg::m_event},
+    {ids::kMailSummary, &CMainDlg::m_mailSummary},
 };
 }  // namespace
 
@@ -91,7 +94,7 @@ const afx::MessageMap<CMainDlg>& CMainDlg::Messages() {
         afx::Command<T>(ids::kNext, &T::OnNext),
         afx::Command<T>(ids::kEventCommand, &T::OnEvent),
         afx::Command<T>(ids::kDialCommand, &T::OnDial),
-        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckNow),
+        afx::Command<T>(ids::kCmdCheckNow, &T::OnCheckEmailNow),
         afx::Command<T>(ids::kCmdEnableCheck, &T::OnEnableCheckEmail),
         afx::Command<T>(ids::kCmdDisconnectExit, &T::OnDisconnectAndExit),
         afx::Command<T>(ids::kCmdKeepIcq, &T::OnKeepIcq),
@@ -110,7 +113,6 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, ids::kLog, m_logEdit);
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
-    DDX_Text(dx, ids::kMailSummary, m_mailSummary);
     if (dx->m_bSaveAndValidate)
         for (const HandOverField& field : kHandOverFields) DDX_Text(dx, field.id, this->*field.member);
 }
@@ -123,8 +125,13 @@ BOOL CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     // 3. The start-up caption.
     SetWindowText(kStartCaption);
-    // 4. The check for settings of an earlier version comes here; a first
-    //    run stops the start-up at this point.
+    // 4. Settings of an earlier version; a first run opens the sheet and
+    //    stops the start-up here.
+    if (!MigrateSettings(settings::kLayoutVersion)) {
+        if (modal::IsHeadless()) EndHeadlessFirstRun();
+        return TRUE;
+    }
+    ProtectPlainPasswords();
     // 5. No owned dialogs, no worker, no dial yet.
     m_notice = nullptr;
     m_checkMailDlg = nullptr;
@@ -173,6 +180,17 @@ BOOL CMainDlg::OnInitDialog() {
     StartTimer(14, 700);
     if (CWnd* start = GetDlgItem(ids::kStart)) start->SetFocus();
     return FALSE;
+}
+
+void CMainDlg::EndHeadlessFirstRun() {
+    // Nobody can see the sheet: say what to do and end, so a service manager sees it.
+    std::fprintf(stderr,
+                 "quorline: QuorLine is not set up yet. Write its settings into %s (the README's section "
+                 "\"Settings\" shows how), then start it again.\n",
+                 reg::HivePath().c_str());
+    std::fflush(stderr);
+    if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
+    EndDialog(1);
 }
 
 void CMainDlg::ReadCallSettings() {

@@ -67,6 +67,9 @@ class CMainDlg : public CDialog {
     // Appends one line (CR LF added) to the status log and refreshes it.
     void Log(const CString& line);
     void LoadSettings();
+    // Takes over version-2.0 settings once; FALSE when the start-up stops
+    // because the configuration sheet has been asked for.
+    BOOL MigrateSettings(const CString& version);
     BOOL IsConnected(BOOL hangUp);
     BOOL OnConnected(BOOL fromEvent);
     void LaunchPrograms();
@@ -100,9 +103,8 @@ class CMainDlg : public CDialog {
     void OnLineFreeWait();
     void OnHideAfterStart();
 
-    // Commands of the menus: the three switches, the mail check's and
+    // Commands of the menus: the three switches and
     // "&Disconnect and Exit".
-    void OnCheckNow();
     void OnEnableCheckEmail();
     void OnDisconnectAndExit();
     void OnKeepIcq();
@@ -115,10 +117,24 @@ class CMainDlg : public CDialog {
     void OnDialToneWait();
     void OnIcqKeeper();
 
+    // The mail checks and their schedules.
+    BOOL StartMailCheck();  // FALSE when no check was started
+    void ConnectForSchedule();
+    void ApplySchedule(BOOL enable);
+    void OnCheckEmailNow();
+    void OnOnlineCheckTick();
+    void OnScheduleTick();
+    void OnMailWorkerWait();
+    void OnNoticeHangUp();
+    void ShowMailBalloon(const CString& summary);
+    int m_onlineTicks = 0;    // timer-12 ticks since the last online check
+    int m_scheduleTicks = 0;  // timer-13 ticks since the last scheduled check
+
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
   private:
     void ReadCallSettings();
+    void EndHeadlessFirstRun();
     std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
     std::size_t m_logLines = 0;  // lines in m_log up to there
     int m_dialToneTicks = 0;     // ticks of timer 18 since it was started

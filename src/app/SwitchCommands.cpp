@@ -56,8 +56,6 @@ void Flip(CMainDlg& dlg, const Switch& s) {
 
 }  // namespace
 
-void CMainDlg::OnCheckNow() {}
-
 void CMainDlg::OnKeepConnection() {
     Flip(*this, kKeepConnection);
 }

@@ -230,6 +230,9 @@ void CMainDlg::OnRedialDelay() {
 void CMainDlg::OnStop() {
     RasHangUpA(m_hRasConn);
     m_dialing = 0;
+    // A stop ends what a check-now or schedule dial was for.
+    m_checkNowDial = 0;
+    m_scheduleDial = 0;
     Log("Stop!");
     UpdateStatusCaption();
     ResetToIdle();

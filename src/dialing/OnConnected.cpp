@@ -27,8 +27,13 @@ BOOL CMainDlg::OnConnected(BOOL fromEvent) {
         return 1;
     }
     if (m_scheduleDial) {
-        // A dial of the offline schedule: the mail check takes over here once
-        // it exists.
+        // A dial of the offline schedule: the mail check takes over. When it
+        // cannot start (the line went down again, a worker still runs),
+        // nothing would restart the timers: back to idle instead.
+        if (!StartMailCheck()) {
+            m_scheduleDial = 0;
+            ResetToIdle();
+        }
         return 1;
     }
     ResetToIdle();

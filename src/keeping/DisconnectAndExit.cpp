@@ -19,4 +19,8 @@ void CMainDlg::OnDisconnectAndExit() {
     // at start-up, or dialled by another program) is hung up here.
     const bool hungUpHere = IsConnected(1);
     if (wasUp || hungUpHere) Log("Disconnect.");
+    // What a check-now or schedule dial was for is over with the line; a
+    // caller that wants only the hang-up sets its flag just before.
+    m_checkNowDial = 0;
+    m_scheduleDial = 0;
 }

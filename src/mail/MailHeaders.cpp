@@ -1,9 +1,10 @@
 #include "mail/MailHeaders.h"
 
+#include <string_view>
 #include <vector>
 
-#include "mail/Utf8Text.h"
 #include "platform/text/Charset.h"
+#include "platform/text/Utf8Text.h"
 
 namespace mail {
 namespace {
@@ -16,7 +17,7 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameText(const CString& a, const CString& b) {
+bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (Lower(a[i]) != Lower(b[i])) return false;
@@ -31,7 +32,7 @@ CString TrimEnd(CString s) {
 
 // When line opens the header called name ("Name:", or "Name :"), the
 // position just after its colon.
-bool OpensHeader(const CString& line, const CString& name, size_t& after) {
+bool OpensHeader(std::string_view line, std::string_view name, size_t& after) {
     if (line.size() <= name.size() || !SameText(line.substr(0, name.size()), name)) return false;
     size_t i = name.size();
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -171,15 +172,15 @@ bool AllBlank(const CString& s) {
 }  // namespace
 
 BOOL FindHeader(const CString& text, const char* name, CString& value) {
-    const CString wanted = name;
+    const std::string_view all(text), wanted(name);
     bool inWanted = false, found = false;
     CString result;
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        CString line = text.substr(pos, nl == CString::npos ? CString::npos : nl - pos);
-        pos = nl == CString::npos ? text.size() : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (pos < all.size()) {
+        size_t nl = all.find('\n', pos);
+        std::string_view line = all.substr(pos, nl == CString::npos ? CString::npos : nl - pos);
+        pos = nl == CString::npos ? all.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;  // the end of the header block
         if (IsBlank(line[0])) {
             if (inWanted) result += line;  // unfolding drops only the line break
@@ -201,6 +202,7 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
 }
 
 CString DecodeEncodedWords(const CString& value) {
+    if (value.find("=?") == CString::npos) return text::ValidUtf8(value, text::InvalidBytes::AsLatin1);
     std::vector<Piece> pieces = Split(value);
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.
@@ -227,13 +229,11 @@ CString DecodeEncodedWords(const CString& value) {
         while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
             bytes += kept[j++].bytes;
         }
-        if (text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
-            kept[i].shown = ValidUtf8(kept[i].shown, InvalidBytes::AsReplacement);
-        } else {
+        // The converter's output is valid UTF-8 already.
+        if (!text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
             for (size_t k = i; k < j; ++k) {
                 kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
-                kept[k].shown =
-                    kept[k].failed ? kept[k].text : ValidUtf8(kept[k].shown, InvalidBytes::AsReplacement);
+                if (kept[k].failed) kept[k].shown = kept[k].text;
             }
         }
         i = j;
@@ -244,10 +244,19 @@ CString DecodeEncodedWords(const CString& value) {
         out += kept[i].shown;
     }
     // What was converted is valid already; raw text may be 8-bit of any kind.
-    return ValidUtf8(out, InvalidBytes::AsLatin1);
+    return text::ValidUtf8(out, text::InvalidBytes::AsLatin1);
 }
 
 CString BlankControls(CString text) {
+    bool plain = true;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == 0xC2 || u == 0xE2) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain) return text;
     CString out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
@@ -274,7 +283,7 @@ CString HeaderText(const CString& text, const char* name) {
     CString shown = BlankControls(DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
     if (start == CString::npos) return CString();
-    shown = CutToLength(shown.substr(start), kLongestShown);
+    shown = text::CutToLength(shown.substr(start), kLongestShown);
     return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
 

@@ -89,6 +89,27 @@ CString SizeFromList(const CString& reply, int message) {
     return reply.substr(start, pos - start);
 }
 
+BOOL ReadListingLine(const CString& line, int& message, CString& rest) {
+    size_t pos = 0;
+    unsigned long long number = 0;
+    if (!ReadNumber(line, pos, INT32_MAX, number) || number == 0) return FALSE;
+    if (pos >= line.size() || !IsBlank(line[pos])) return FALSE;
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    size_t end = pos;
+    while (end < line.size() && static_cast<unsigned char>(line[end]) > 0x20 && line[end] != 0x7F) ++end;
+    if (end == pos) return FALSE;
+    for (size_t i = end; i < line.size(); ++i) {
+        if (!IsBlank(line[i])) return FALSE;
+    }
+    message = static_cast<int>(number);
+    rest = line.substr(pos, end - pos);
+    return TRUE;
+}
+
+BOOL IsSizeText(const CString& text) {
+    return IsSize(text, 0, text.size());
+}
+
 BOOL IsPositive(const CString& statusLine) {
     return statusLine.compare(0, 3, "+OK") == 0;
 }

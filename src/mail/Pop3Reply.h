@@ -27,6 +27,14 @@ CString SizeBeforeOctets(const CString& statusLine);
 // reply is anything else or the size does not fit.
 CString SizeFromList(const CString& reply, int message);
 
+// One line of a whole-mailbox LIST or UIDL listing, "message rest": the
+// message number (from 1) and the rest, one word without blanks (a size, a
+// unique id). FALSE when the line is not of that form.
+BOOL ReadListingLine(const CString& line, int& message, CString& rest);
+
+// Whether text is a size: digits that fit 64 bits unsigned.
+BOOL IsSizeText(const CString& text);
+
 // Whether a reply's status line begins with "+OK", or with "-ERR".
 BOOL IsPositive(const CString& statusLine);
 BOOL IsNegative(const CString& statusLine);

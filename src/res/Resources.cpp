@@ -1,6 +1,8 @@
 #include "res/Resources.h"
 
 #include "platform/win/Template.h"
+#include "res/ConfigResources.h"
+#include "res/MailDialogs.h"
 #include "res/ResourceIds.h"
 
 namespace res {
@@ -36,6 +38,7 @@ DialogTemplate MainDialog() {
             {static_cast<int>(ids::kCmdKeepIcq), "Button", "Keep ICQ", 47, 115, 50, 14, kHidden},
             {static_cast<int>(ids::kCmdKeepOnline), "Button", "Keep Online", 198, 100, 50, 14, kHidden},
             {ids::kMailSummary, "Edit", "", 6, 99, 40, 35, kHidden | ES_MULTILINE},
+            {ids::kMailFailures, "Edit", "", 6, 99, 40, 35, kHidden | ES_MULTILINE},
             {ids::kEvent, "Edit", "", 204, 38, 40, 14, kHidden},
             {ids::kEventCommand, "Button", "Event", 147, 100, 50, 14, kHidden},
             {ids::kDialCommand, "Button", "Dial", 97, 100, 50, 14, kHidden},
@@ -113,7 +116,14 @@ const char* kHelpIndex =
 }  // namespace
 
 void RegisterProgramResources() {
-    static const Catalog catalog{{MainDialog(), AboutDialog()}, {MainMenu(), TrayMenu()}, {}, kHelpIndex};
+    static const Catalog catalog = [] {
+        Catalog c{{MainDialog(), AboutDialog(), NewMailDialog(), CheckMailDialog()},
+                  {MainMenu(), TrayMenu()},
+                  ConfigHelpTopics(),
+                  kHelpIndex};
+        for (auto& page : ConfigPageTemplates()) c.dialogs.push_back(std::move(page));
+        return c;
+    }();
     SetCatalog(&catalog);
 }
 

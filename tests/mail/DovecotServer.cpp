@@ -98,6 +98,16 @@ void DovecotServer::AddMailbox(const std::string& user, const std::string& passw
     m_mailboxes.push_back({user, password, messages});
 }
 
+void DovecotServer::EnableTls(const std::string& certificate, const std::string& key) {
+    m_certificate = certificate;
+    m_key = key;
+}
+
+std::string DovecotServer::TlsSettings() const {
+    if (m_certificate.empty()) return "ssl = no\n";
+    return "ssl = yes\nssl_cert = <" + m_certificate + "\nssl_key = <" + m_key + "\n";
+}
+
 std::string DovecotServer::address() const {
     return "127.0.0.1:" + std::to_string(m_port);
 }
@@ -146,19 +156,10 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
     std::string users;
     for (const Mailbox& box : m_mailboxes) {
         const std::string home = m_dir + "/home/" + box.user;
-        for (const char* sub : {"new", "cur", "tmp"}) fs::create_directories(home + "/Maildir/" + sub, ec);
-        for (size_t i = 0; i < box.messages.size(); ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, "1700000000.M%06zuP1.quorline", i + 1);
-            if (!WriteFile(home + "/Maildir/new/" + name, box.messages[i])) {
-                error = "cannot write the test mail under " + home;
-                return false;
-            }
-        }
-        if (root) {
-            for (const auto& entry : fs::recursive_directory_iterator(home))
-                ::chown(entry.path().c_str(), uid, gid);
-            ::chown(home.c_str(), uid, gid);
+        m_root = root;
+        if (!WriteMessages(box)) {
+            error = "cannot write the test mail under " + home;
+            return false;
         }
         users += box.user + ":{PLAIN}" + box.password + ":" + std::to_string(uid) + ":" +
                  std::to_string(gid) + "::" + home + "::\n";
@@ -171,8 +172,7 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
          << "info_log_path = " << m_dir << "/log/dovecot.log\n"
          << "protocols = pop3\n"
          << "listen = 127.0.0.1\n"
-         << "ssl = no\n"
-         << "disable_plaintext_auth = no\n"
+         << TlsSettings() << "disable_plaintext_auth = no\n"
          << "auth_mechanisms = plain login\n"
          << "auth_failure_delay = 0\n"
          << "first_valid_uid = " << uid << "\n"
@@ -183,7 +183,12 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
          << "/users\n}\n"
          // No chroot: only root may, and a throwaway instance gains nothing by it.
          << "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = "
-         << port << "\n  }\n}\n"
+         << port << "\n  }\n";
+    if (!m_certificate.empty()) {
+        conf << "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " << m_tlsPort
+             << "\n    ssl = yes\n  }\n";
+    }
+    conf << "}\n"
          << "service anvil {\n  chroot =\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
     if (!root) {
         conf << "default_internal_user = " << self << "\ndefault_login_user = " << self
@@ -194,6 +199,41 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
         return false;
     }
     return true;
+}
+
+bool DovecotServer::WriteMessages(const Mailbox& box) {
+    const std::string home = m_dir + "/home/" + box.user;
+    std::error_code ec;
+    for (const char* sub : {"new", "cur", "tmp"}) {
+        fs::create_directories(home + "/Maildir/" + sub, ec);
+        for (const auto& entry : fs::directory_iterator(home + "/Maildir/" + sub, ec)) fs::remove(entry.path(), ec);
+    }
+    for (const std::string& message : box.messages) {
+        char name[64];
+        std::snprintf(name, sizeof name, "1700000000.M%06uP1.quorline", ++m_serial);
+        // Written aside and moved in, as a delivery does.
+        const std::string tmp = home + "/Maildir/tmp/" + name;
+        if (!WriteFile(tmp, message)) return false;
+        fs::rename(tmp, home + "/Maildir/new/" + name, ec);
+        if (ec) return false;
+    }
+    if (m_root) {
+        const passwd* nobody = ::getpwnam("nobody");
+        if (!nobody) return false;
+        for (const auto& entry : fs::recursive_directory_iterator(home))
+            ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
+        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+    }
+    return true;
+}
+
+bool DovecotServer::SetMessages(const std::string& user, const std::vector<std::string>& messages) {
+    for (Mailbox& box : m_mailboxes)
+        if (box.user == user) {
+            box.messages = messages;
+            return WriteMessages(box);
+        }
+    return false;
 }
 
 bool DovecotServer::Launch(const std::string& program, unsigned port, std::string& error) {
@@ -251,7 +291,12 @@ bool DovecotServer::Start(std::string& error) {
     // it; then try another one.
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         unsigned port = FreeLoopbackPort();
-        if (port == 0 || !WriteFiles(port, error)) return false;
+        if (!m_certificate.empty()) m_tlsPort = FreeLoopbackPort();
+        if (port == 0 || (!m_certificate.empty() && (m_tlsPort == 0 || m_tlsPort == port)) ||
+            !WriteFiles(port, error)) {
+            if (port != 0 && port == m_tlsPort) continue;
+            return false;
+        }
         if (Launch(program, port, error)) {
             m_port = port;
             return true;

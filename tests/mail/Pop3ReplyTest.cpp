@@ -103,6 +103,35 @@ TEST(ServerAddress, SplitsAPortOffTheHost) {
     }
 }
 
+TEST(ServerAddress, ReadsHowTheConnectionIsSecured) {
+    using mail::TlsMode;
+    struct Case {
+        const char* server;
+        BOOL ok;
+        const char* host;
+        UINT port;
+        TlsMode tls;
+    } cases[] = {
+        {"mail.example.org", TRUE, "mail.example.org", 110, TlsMode::UpgradeWhenOffered},
+        {"pop3s://mail.example.org", TRUE, "mail.example.org", 995, TlsMode::Implicit},
+        {"POP3S://mail.example.org:1995/", TRUE, "mail.example.org", 1995, TlsMode::Implicit},
+        {"pop3s://[::1]", TRUE, "::1", 995, TlsMode::Implicit},
+        {"pop3+stls://mail.example.org", TRUE, "mail.example.org", 110, TlsMode::RequireStls},
+        {"pop3://10.0.0.1:2110", TRUE, "10.0.0.1", 2110, TlsMode::Plain},
+        {"imap://mail.example.org", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://host/inbox", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://host:0", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+    };
+    for (const Case& c : cases) {
+        mail::ServerAddress address;
+        EXPECT_EQ(mail::ParseServer(c.server, 110, address), c.ok) << c.server;
+        EXPECT_EQ(address.host, c.host) << c.server;
+        EXPECT_EQ(address.port, c.port) << c.server;
+        EXPECT_EQ(address.tls, c.tls) << c.server;
+    }
+}
+
 TEST(ReplyBuffer, CutsLinesOutHoweverTheBytesArrive) {
     CReplyBuffer buffer;
     CString line;

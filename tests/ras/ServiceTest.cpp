@@ -195,7 +195,7 @@ TEST_F(ServiceTest, APortThatIsNeverReleasedEndsTheWaitingCallWith633) {
 
     HRASCONN h = 0;
     ASSERT_EQ(Dial("Fast", &h), 0u);
-    m_clock->Advance(4999);
+    m_clock->Advance(7999);
     EXPECT_EQ(NotesOf(h).size(), 1u);
     m_clock->Advance(1);
     const auto notes = NotesOf(h);

@@ -307,7 +307,15 @@ TEST_P(OtherDial, ConnectionOnlyGoesIdle) {
         s.Click(ids::kStart);
         ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
         s.Advance(100);
-        EXPECT_EQ(s.LogLines().back(), "Connected to Internet.");  // no launch
+        // No launch: the check-now dialog goes on alone, the schedule checks the mail.
+        std::vector<std::string> lines = s.LogLines();
+        ASSERT_GE(lines.size(), 2u);
+        if (checkNow)
+            EXPECT_EQ(lines.back(), "Connected to Internet.");
+        else
+            EXPECT_TRUE(lines[lines.size() - 2] == "Connected to Internet." &&
+                        lines.back().size() == 17 && lines.back().substr(5) == " Check Email")
+                << lines.back();
         EXPECT_TRUE(s.Visible());
         EXPECT_FALSE(s.dlg().m_dialing);
         if (checkNow) {

@@ -69,7 +69,9 @@ void CDialog::EndDialog(int result) {
         it->second->End(result);
         ShowWindow(SW_HIDE);
     } else {
-        DestroyWindow();  // a modeless dialog simply goes
+        // A modeless dialog only hides: its window, timers and whatever it
+        // waits for live on until it is destroyed.
+        ShowWindow(SW_HIDE);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/afx/Instance.h"
+#include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
 #include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
@@ -145,6 +146,10 @@ void CWinApp::OnHelp() {
     ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0);
 }
 
+void CWinApp::WinHelp(DWORD data, UINT command) {
+    ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, command, data);
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }
@@ -192,10 +197,20 @@ int AfxWinMain(int argc, char** argv) {
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("QuorLine");
+    QGuiApplication::setDesktopFileName(QStringLiteral(QL_APP_ID));
     win::SetWindowThread();
     CatchTermination(qapp);
     if (!headless) instance.Listen(BringForward);
     app->InitInstance();
     int code = app->ExitInstance();
-    return win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    code = win::QuitRequested() && code == 0 ? win::QuitCode() : code;
+    // Workers still talking to a slow server must not hold the exit up: their
+    // calls to the windows fail from now on, and the process ends without
+    // running the destructors their threads may still be using.
+    win::StopWindowThread();
+    if (afx::RunningThreads() > 0) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,25 +12,17 @@
 
 #include "platform/ras/LineSelection.h"
 #include "platform/ras/ReconnectPrompt.h"
+#include "platform/ras/ServiceProgress.h"
 #include "platform/win/WindowThread.h"
 
 namespace ras {
 
 namespace {
 
-// How long a port takes to be free after a hang-up, as a modem's does.
+// How long a port takes to be free after a hang-up, as a modem's does, and
+// how long the service waits at most for a line that ends more slowly.
 constexpr clk::Ms kReleaseDelay = 1000;
-// How often a process looks at its calls for changes made by others, where
-// nothing tells it of them.
-constexpr clk::Ms kLookInterval = 1000;
-// How long a call waits for the port of its entry's previous call, which is
-// being released, and how often it looks meanwhile.
-constexpr clk::Ms kPortWait = 5000;
-constexpr clk::Ms kPortLook = 100;
-// The longest a connection's thread sleeps when only a change wakes it: kept
-// well inside what a real-time wait can measure.
-constexpr clk::Ms kLongWait = 24 * 3600 * 1000;
-
+constexpr clk::Ms kReleaseBound = 7000;
 std::int64_t WallNow() {
     return static_cast<std::int64_t>(clk::Get().WallTime());
 }
@@ -44,86 +37,6 @@ class FolderCounter : public CallCounter {
 };
 
 }  // namespace
-
-struct Service::LocalCall {
-    HRASCONN handle = 0;
-    RASDIALFUNC1 notify = nullptr;
-    int ownerFd = -1;
-    bool over = false;                // hung up, here or by another process
-    bool awaitPort = false;           // the entry's previous call is being released
-    DWORD refused = 0;                // why the call never got its port
-    bool watched = false;             // connected; changes of its record wake it
-    bool changed = false;             // its record changed since it last looked
-    std::shared_ptr<clk::Wait> wait;  // the wait in progress, to cut short
-    RASCONNSTATE reached = RASCS_OpenPort;
-    clk::Ms dialled = 0;  // clock time of RasDialA
-};
-
-// The service's side of a call in progress, as the backend sees it.
-class Service::Progress : public CallProgress {
-  public:
-    // The call's waits follow one another from start, the moment it was
-    // dialled, however soon its thread gets to run.
-    Progress(Service& service, LocalCall& call, clk::Ms start, clk::Activity& activity)
-        : m_service(service), m_call(call), m_activity(activity), m_cursor(start) {}
-
-    bool Reach(RASCONNSTATE state) override {
-        if (!Update([state](CallRecord& r) { r.state = state; })) return false;
-        m_call.reached = state;
-        m_call.notify(m_call.handle, WM_RASDIALEVENT, state, 0, 0);
-        {
-            std::lock_guard lock(m_service.m_mutex);
-            if (m_call.over || m_service.m_shutdown) return false;
-        }
-        // The port opens once the entry's previous call has let it go.
-        if (state != RASCS_OpenPort || !m_call.awaitPort) return true;
-        if (!m_service.AwaitPort(m_call, m_activity)) return false;
-        m_cursor = std::max(m_cursor, clk::Get().Now());  // later waits count from here
-        return true;
-    }
-
-    bool Wait(clk::Ms delay) override {
-        const clk::Ms due = m_cursor += delay;
-        for (;;) {
-            const clk::Ms left = due - clk::Get().Now();
-            if (left > 0 &&
-                !m_service.WaitUntil(m_call, clk::Get().Now() + std::min(left, kLookInterval), m_activity))
-                return false;
-            // A hang-up by another process shows only in the state folder.
-            if (!Update(nullptr)) return false;
-            if (left <= kLookInterval) return true;
-        }
-    }
-
-    void Keep(const std::string& key, const std::string& value) override {
-        Update([&](CallRecord& r) { r.kept[key] = value; });
-    }
-
-  private:
-    // Applies change to the call's record; false (and the call over) when
-    // the call has been hung up.
-    bool Update(const std::function<void(CallRecord&)>& change) {
-        {
-            StateFolder::Lock lock(m_service.m_folder);
-            auto record = m_service.m_folder.ReadCall(m_call.handle);
-            if (record && !record->releasing) {
-                if (change) {
-                    change(*record);
-                    m_service.m_folder.WriteCall(*record);
-                }
-                return true;
-            }
-        }
-        std::lock_guard lock(m_service.m_mutex);
-        m_call.over = true;
-        return false;
-    }
-
-    Service& m_service;
-    LocalCall& m_call;
-    clk::Activity& m_activity;
-    clk::Ms m_cursor;
-};
 
 Service& Service::Get() {
     // Never destroyed: service threads may still run while the process
@@ -159,11 +72,13 @@ std::vector<CallRecord> Service::Live() {
     for (auto& r : m_folder.ReadCalls()) {
         if (r.releasing ? !m_folder.ReleaseHeld(r.handle)
                         : (r.state < RASCS_Connected && !m_folder.OwnerAlive(r.handle))) {
+            if (!r.releasing) m_line->HangUp(r);  // what the line started ends with the call
             m_folder.RemoveCall(r.handle);
             continue;
         }
-        if (r.state == RASCS_Connected && !r.releasing && !m_folder.OwnerAlive(r.handle) &&
-            ((r.dropAt != 0 && WallNow() >= r.dropAt) || !m_line->LineUp(r))) {
+        if (r.state == RASCS_Connected && !r.releasing &&
+            ((!m_folder.OwnerAlive(r.handle) && r.dropAt != 0 && WallNow() >= r.dropAt) ||
+             !m_line->LineUp(r))) {
             r.state = RASCS_Disconnected;
             r.error = ERROR_PORT_DISCONNECTED;
             m_folder.WriteCall(r);
@@ -305,48 +220,6 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
     }
 }
 
-bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity) {
-    auto wait = std::make_shared<clk::Wait>();
-    {
-        std::lock_guard lock(m_mutex);
-        if (call.over || m_shutdown) return false;
-        if (std::exchange(call.changed, false)) return true;
-        call.wait = wait;
-    }
-    wait->Until(due, activity);
-    std::lock_guard lock(m_mutex);
-    call.wait.reset();
-    call.changed = false;  // the caller looks next
-    return !call.over && !m_shutdown;
-}
-
-bool Service::AwaitPort(LocalCall& call, clk::Activity& activity) {
-    const clk::Ms until = clk::Get().Now() + kPortWait;
-    for (;;) {
-        {
-            StateFolder::Lock lock(m_folder);
-            auto own = m_folder.ReadCall(call.handle);
-            if (!own || own->releasing) {
-                std::lock_guard guard(m_mutex);
-                call.over = true;
-                return false;
-            }
-            const auto live = Live();
-            if (std::none_of(live.begin(), live.end(), [&](const CallRecord& r) {
-                    return r.entry == own->entry && r.handle != call.handle;
-                }))
-                return true;
-        }
-        const clk::Ms now = clk::Get().Now();
-        if (now >= until) {
-            std::lock_guard lock(m_mutex);
-            call.refused = ERROR_PORT_NOT_AVAILABLE;
-            return false;
-        }
-        if (!WaitUntil(call, std::min(until, now + kPortLook), activity)) return false;
-    }
-}
-
 void Service::Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity) {
     const bool watchLine = m_line->WatchesLine();
     if (!entry.prompt && entry.onlineFor == 0 && !watchLine) return;
@@ -420,9 +293,9 @@ DWORD Service::HangUp(HRASCONN handle) {
     if (handle == 0) return ERROR_INVALID_HANDLE;
     if (DWORD e = Ready()) return e;
     int releaseFd = -1;
+    CallRecord record;
     {
         StateFolder::Lock lock(m_folder);
-        CallRecord record;
         bool found = false;
         for (auto& r : Live()) {
             if (r.handle == handle) {
@@ -450,11 +323,12 @@ DWORD Service::HangUp(HRASCONN handle) {
     // thread that frees it gets to run.
     const clk::Ms due = clk::Get().Now() + kReleaseDelay;
     auto activity = std::make_shared<clk::Activity>();
-    Spawn([this, handle, releaseFd, due, activity] { Release(handle, releaseFd, due, *activity); });
+    Spawn([this, record, releaseFd, due, activity] { Release(record, releaseFd, due, *activity); });
     return 0;
 }
 
-void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity) {
+void Service::Release(const CallRecord& record, int releaseFd, clk::Ms due, clk::Activity& activity) {
+    const HRASCONN handle = record.handle;
     auto wait = std::make_shared<clk::Wait>();
     bool shutdown;
     {
@@ -462,10 +336,20 @@ void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity
         shutdown = m_shutdown;
         if (!shutdown) m_releaseWaits.insert(wait);
     }
-    if (!shutdown) {
-        wait->Until(due, activity);
+    // The line may take longer than the delay to let the port go.
+    for (clk::Ms until = due, bound = due + kReleaseBound; !shutdown;) {
+        wait->Until(until, activity);
+        {
+            std::lock_guard lock(m_mutex);
+            m_releaseWaits.erase(wait);
+            shutdown = m_shutdown;
+        }
+        if (shutdown || until >= bound || m_line->PortFree(record)) break;
+        until = std::min(bound, until + kPortLook);
+        wait = std::make_shared<clk::Wait>();
         std::lock_guard lock(m_mutex);
-        m_releaseWaits.erase(wait);
+        shutdown = m_shutdown;
+        if (!shutdown) m_releaseWaits.insert(wait);
     }
     {
         StateFolder::Lock lock(m_folder);
@@ -577,8 +461,10 @@ void Service::Shutdown() {
         StateFolder::Lock lock(m_folder);
         for (auto& call : calls) {
             auto record = m_folder.ReadCall(call->handle);
-            if (record && !record->releasing && record->state < RASCS_Connected)
+            if (record && !record->releasing && record->state < RASCS_Connected) {
+                m_line->HangUp(*record);
                 m_folder.RemoveCall(call->handle);
+            }
         }
     }
     // Give the threads a moment to end; one stuck in a caller's notification

@@ -1,5 +1,7 @@
 #include "platform/text/Charset.h"
 
+#include "platform/text/Utf8Text.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -17,46 +19,6 @@ bool IsCharsetName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
-}
-
-// Length of the well-formed UTF-8 sequence at s[i], or 0. The converter also
-// writes the old five- and six-byte forms for values of UCS-4 above U+10FFFF,
-// which no reader takes.
-size_t SequenceAt(const std::string& s, size_t i) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    const size_t more = lead < 0x80             ? 0
-                        : (lead & 0xE0) == 0xC0 ? 1
-                        : (lead & 0xF0) == 0xE0 ? 2
-                        : (lead & 0xF8) == 0xF0 ? 3
-                                                : 4;
-    if (more == 4 || i + more >= s.size() + (more == 0)) return 0;
-    unsigned cp = more == 0 ? lead : lead & (0x3F >> more);
-    for (size_t k = 1; k <= more; ++k) {
-        const auto c = static_cast<unsigned char>(s[i + k]);
-        if ((c & 0xC0) != 0x80) return 0;
-        cp = cp << 6 | (c & 0x3F);
-    }
-    constexpr unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return more + 1;
-}
-
-// The text with each sequence that is not well-formed UTF-8 (a lead byte and
-// the continuation bytes after it) replaced by U+FFFD.
-std::string WellFormed(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size();) {
-        if (const size_t n = SequenceAt(s, i)) {
-            out.append(s, i, n);
-            i += n;
-            continue;
-        }
-        out += "\xEF\xBF\xBD";
-        for (++i; i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80; ++i) {
-        }
-    }
-    return out;
 }
 
 class Converter {
@@ -103,7 +65,9 @@ bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& o
         }
         if (errno != E2BIG) return false;  // an invalid or cut-off sequence
     }
-    out = WellFormed(result);
+    // The converter writes the old five- and six-byte forms for values of
+    // UCS-4 above U+10FFFF, which no reader takes.
+    out = ValidUtf8(result, InvalidBytes::AsReplacement);
     return true;
 }
 

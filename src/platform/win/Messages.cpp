@@ -1,5 +1,6 @@
 // Messages and the window calls built on them. Everything runs on the window
 // thread: calls from other threads are carried over and, for sends, waited for.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
 #include <algorithm>
@@ -70,10 +71,14 @@ static void SetShowState(Window* w, int cmd) {
     bool wasVisible = w->visible;
     bool wasIconic = w->iconic;
     bool show = ShowsNow(cmd);
+    unsigned change = ++w->showChanges;
     if (show != wasVisible) {
         Deliver(w->handle, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
         w = Find(w->handle);
         if (!w) return;
+        // The handler set a show state of its own (a placement, a minimised
+        // start): that one stands.
+        if (w->showChanges != change) return;
     }
     w->visible = show;
     switch (cmd) {
@@ -114,11 +119,19 @@ static void SetShowState(Window* w, int cmd) {
 LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hWnd);
     if (!w) return 0;
+    if (auto r = ControlProc(w, msg, wParam, lParam)) return *r;
     switch (msg) {
-        case WM_SETTEXT:
-            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        case WM_SETTEXT: {
+            std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            // A single-line edit whose text changes tells its dialog, as typing does.
+            bool notify = w->className == "Edit" && !(w->style & ES_MULTILINE) && w->parent && text != w->text;
+            w->text = std::move(text);
             SyncText(w);
+            if (notify)
+                Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), EN_CHANGE),
+                        reinterpret_cast<LPARAM>(hWnd));
             return TRUE;
+        }
         case WM_GETTEXT: {
             if (wParam == 0 || !lParam) return 0;
             auto* buf = reinterpret_cast<char*>(lParam);
@@ -148,6 +161,11 @@ LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SyncCheck(w);
             return 0;
         case BM_CLICK:
+            // As a click of the mouse: a check box toggles itself first.
+            if (auto* button = qobject_cast<QAbstractButton*>(w->peer.data()); button && w->enabled) {
+                button->click();
+                return 0;
+            }
             if (w->parent && w->enabled)
                 SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), BN_CLICKED),
                              reinterpret_cast<LPARAM>(hWnd));

@@ -131,6 +131,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     e.caption = caption;
     e.text = text;
     e.style = MB_OK | MB_ICONINFORMATION;
+    if (command == HELP_CONTEXTPOPUP || command == HELP_CONTEXT) e.helpContext = static_cast<DWORD>(data);
     if (modal::Offer(e)) return TRUE;
     if (command == HELP_CONTEXTPOPUP) {
         QWhatsThis::showText(QCursor::pos(), win::ToQt(text));

@@ -23,6 +23,7 @@ struct Icon {
     UINT callback;
     std::string tip;
     HICON icon;
+    std::string balloonTitle, balloonText;
     QPointer<QSystemTrayIcon> qt;
     QPointer<QTimer> pendingClick;
 };
@@ -91,7 +92,8 @@ void ShowVirtualTray(bool shown) {
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
     auto it = icons().find({owner, id});
     if (it == icons().end()) return std::nullopt;
-    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr};
+    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr, it->second.balloonTitle,
+                         it->second.balloonText};
 }
 
 }  // namespace win
@@ -129,7 +131,7 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
         switch (message) {
             case NIM_ADD: {
                 if (it != icons().end() || !Find(data->hWnd)) return;
-                Icon icon{data->hWnd, data->uID, 0, "", nullptr, nullptr, nullptr};
+                Icon icon{data->hWnd, data->uID, 0, "", nullptr, "", "", nullptr, nullptr};
                 if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
                 if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
                 if (data->uFlags & NIF_TIP) icon.tip = tip;
@@ -152,6 +154,13 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
                 if (icon.qt) {
                     icon.qt->setIcon(IconFor(icon.icon));
                     icon.qt->setToolTip(ToQt(icon.tip));
+                }
+                if (data->uFlags & NIF_INFO) {
+                    icon.balloonTitle.assign(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle));
+                    icon.balloonText.assign(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo));
+                    if (icon.qt)
+                        icon.qt->showMessage(ToQt(icon.balloonTitle), ToQt(icon.balloonText),
+                                             QSystemTrayIcon::Information);
                 }
                 result = TRUE;
                 return;

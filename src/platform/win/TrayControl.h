@@ -12,6 +12,8 @@ struct TrayIconState {
     std::string tip;
     UINT callback;
     bool hasIcon;
+    std::string balloonTitle;  // the last balloon shown
+    std::string balloonText;
 };
 
 // Keeps tray icons without a tray host (tests run offscreen, where none is).

@@ -37,6 +37,9 @@ BOOL GetClientRect(HWND hWnd, RECT* rect);
 BOOL DestroyWindow(HWND hWnd);
 BOOL GetCursorPos(POINT* point);
 BOOL EndDialog(HWND dialog, int result);
+// GWL_STYLE and GWL_EXSTYLE.
+LONG GetWindowLongA(HWND hWnd, int index);
+LONG SetWindowLongA(HWND hWnd, int index, LONG value);
 
 // Timers, one per window and id; setting a running one restarts it.
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, void* timerProc);
@@ -79,6 +82,12 @@ struct NOTIFYICONDATAA {
     UINT uCallbackMessage;
     HICON hIcon;
     char szTip[64];
+    DWORD dwState;
+    DWORD dwStateMask;
+    char szInfo[256];  // the balloon's text, with NIF_INFO
+    UINT uTimeout;
+    char szInfoTitle[64];
+    DWORD dwInfoFlags;
 };
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
 // Whether a tray shows the owner's icon now; without one a window that would

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -78,8 +79,10 @@ int DrainPosted() {
             fn = std::move(queue().calls.front());
             queue().calls.pop_front();
         }
-        fn();
+        // Taken off the queue, it no longer counts as pending: a call that
+        // runs a modal loop would otherwise never let the test clock settle.
         --queue().pending;
+        fn();
         ++ran;
     }
     {
@@ -93,22 +96,60 @@ int PendingPosts() {
     return queue().pending;
 }
 
-void Invoke(const std::function<void()>& fn) {
+namespace {
+// Every cross-thread call waits on this one condition, so a stop can wake
+// them all.
+std::mutex g_invokeMutex;
+std::condition_variable g_invokeDone;
+std::atomic<bool> g_stopped{false};
+
+struct Call {
+    bool started = false;  // the window thread took it
+    bool done = false;
+    bool abandoned = false;  // its caller left: never run it
+};
+}  // namespace
+
+void StopWindowThread() {
+    {
+        std::lock_guard lock(g_invokeMutex);
+        g_stopped = true;
+    }
+    g_invokeDone.notify_all();
+}
+
+bool WindowThreadStopped() {
+    return g_stopped;
+}
+
+bool Invoke(const std::function<void()>& fn) {
     if (OnWindowThread()) {
         fn();
-        return;
+        return true;
     }
-    std::mutex m;
-    std::condition_variable cv;
-    bool done = false;
-    Post([&] {
+    auto call = std::make_shared<Call>();
+    {
+        std::lock_guard lock(g_invokeMutex);
+        if (g_stopped) return false;
+    }
+    Post([call, &fn] {
+        {
+            std::lock_guard lock(g_invokeMutex);
+            if (call->abandoned) return;
+            call->started = true;
+        }
         fn();
-        std::lock_guard lock(m);
-        done = true;
-        cv.notify_all();
+        {
+            std::lock_guard lock(g_invokeMutex);
+            call->done = true;
+        }
+        g_invokeDone.notify_all();
     });
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return done; });
+    std::unique_lock lock(g_invokeMutex);
+    g_invokeDone.wait(lock, [&] { return call->done || (g_stopped && !call->started); });
+    if (call->done) return true;
+    call->abandoned = true;
+    return false;
 }
 
 }  // namespace win

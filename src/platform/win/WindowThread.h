@@ -6,8 +6,9 @@
 
 namespace win {
 
-// Runs fn on the window thread and waits until it has run.
-void Invoke(const std::function<void()>& fn);
+// Runs fn on the window thread and waits until it has run. False, with fn
+// not run, when the window thread has stopped (or stops while waiting).
+bool Invoke(const std::function<void()>& fn);
 // Queues fn for the window thread and returns.
 void Post(std::function<void()> fn);
 // Runs what was queued for the window thread (the test clock uses this to
@@ -18,5 +19,9 @@ int PendingPosts();
 // Records the calling thread as the window thread (at start-up).
 void SetWindowThread();
 bool OnWindowThread();
+// The window thread has left its last loop: calls from other threads that
+// wait for it fail from now on instead of waiting for ever.
+void StopWindowThread();
+bool WindowThreadStopped();
 
 }  // namespace win

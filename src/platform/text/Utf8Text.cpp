@@ -1,6 +1,6 @@
-#include "mail/Utf8Text.h"
+#include "platform/text/Utf8Text.h"
 
-namespace mail {
+namespace text {
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -43,6 +43,9 @@ void AppendLatin1(CString& out, unsigned char c) {
 }  // namespace
 
 CString ValidUtf8(const CString& text, InvalidBytes how) {
+    size_t ascii = 0;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii == text.size()) return text;
     CString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -73,4 +76,4 @@ CString CutToLength(const CString& text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
-}  // namespace mail
+}  // namespace text

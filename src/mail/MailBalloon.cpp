@@ -1,0 +1,40 @@
+// The tray icon's balloon for new mail: a window brought to the front is
+// often kept behind by today's window managers, the balloon is seen.
+#include <algorithm>
+#include <cstring>
+
+#include "app/MainDlg.h"
+#include "res/ResourceIds.h"
+
+namespace {
+constexpr char kServerLine[] = "On Server: ";
+
+void Copy(char* to, std::size_t size, const CString& text) {
+    std::size_t n = std::min(text.size(), size - 1);
+    std::memcpy(to, text.data(), n);
+    to[n] = 0;
+}
+}  // namespace
+
+void CMainDlg::ShowMailBalloon(const CString& summary) {
+    int count = 0;
+    CString first;
+    for (std::size_t pos = 0; pos < summary.size();) {
+        std::size_t end = summary.find("\r\n", pos);
+        if (end == CString::npos) end = summary.size();
+        CString line = summary.substr(pos, end - pos);
+        pos = end + 2;
+        if (line.empty() || line.rfind(kServerLine, 0) == 0) continue;
+        if (count++ == 0) first = line.substr(0, line.rfind(" size "));
+    }
+    NOTIFYICONDATAA data{};
+    data.cbSize = sizeof data;
+    data.hWnd = m_hWnd;
+    data.uID = ids::kIcon;
+    data.uFlags = NIF_INFO;
+    data.dwInfoFlags = NIIF_INFO;
+    Copy(data.szInfoTitle, sizeof data.szInfoTitle, "New Emails detected on Server");
+    Copy(data.szInfo, sizeof data.szInfo,
+         afx::Decimal(count) + (count == 1 ? " message" : " messages") + ", the first from " + first);
+    Shell_NotifyIconA(NIM_MODIFY, &data);
+}

@@ -1,0 +1,65 @@
+#include "mail/MailboxSweep.h"
+
+#include "mail/Pop3Client.h"
+#include "settings/Registry.h"
+#include "settings/ServerEntry.h"
+#include "settings/SettingsKeys.h"
+
+CString CMailboxSweep::MessageLine(const CPop3Client& client) {
+    return client.m_from + " " + client.m_subject + " size " + client.m_size + "\r\n";
+}
+
+BOOL CMailboxSweep::Run() {
+    CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+    for (const CServerEntry& entry : ReadServerList(reg))
+        if (!Visit(entry)) return FALSE;
+    return TRUE;
+}
+
+void CMailboxSweep::Fail(const CServerEntry& entry, const CString& what) {
+    m_failed = TRUE;
+    CString line = entry.server + " " + entry.login + ": " + what;
+    // One line per mailbox: the first thing that failed there.
+    if (m_failures.empty() || m_failures.back().rfind(entry.server + " " + entry.login + ": ", 0) != 0)
+        m_failures.push_back(line);
+}
+
+BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
+    if (!OnServer(entry)) return FALSE;
+    // The client goes (and its socket closes) when the server is done.
+    CPop3Client client;
+    Prepare(client);
+    if (!client.Login(entry.server, kPort, entry.login, entry.password)) {
+        Fail(entry, "the login was refused or the server did not answer");
+        return OnLoginFailed() && OnServerDone();
+    }
+    if (!client.Stat()) {
+        Fail(entry, "the messages could not be counted");
+        client.Quit();
+        return OnStatFailed() && OnServerDone();
+    }
+    int count = client.GetMessageCount();
+    if (!OnCount(count)) {
+        client.Quit();
+        return FALSE;
+    }
+    if (count >= 1) {
+        m_summary += "On Server: " + entry.server + " " + entry.login + "\r\n";
+        for (int n = 1; n <= count; ++n) {
+            client.m_from = client.m_subject = client.m_size = "";
+            if (!client.Top(n, kTopLines)) {
+                Fail(entry, "message " + afx::Decimal(n) + " could not be read");
+                continue;
+            }
+            CString line = MessageLine(client);
+            m_summary += line;
+            if (!OnMessage(line)) {
+                client.Quit();
+                return FALSE;
+            }
+        }
+        m_summary += "\r\n";
+    }
+    client.Quit();
+    return OnServerDone();
+}

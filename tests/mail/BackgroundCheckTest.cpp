@@ -1,0 +1,140 @@
+// The background mail check on the test clock, against a real Dovecot and
+// the simulated line: new mail is a change of the whole summary, a mailbox
+// that cannot be checked drops the check and is logged, and the hand-over
+// through the hidden field survives a refresh of the window.
+#include <atomic>
+#include <thread>
+
+#include "MailScenario.h"
+#include "platform/win/TrayControl.h"
+#include "platform/win/WindowThread.h"
+
+namespace {
+
+using namespace mail_test;
+
+std::string Summary(const DovecotServer& server, const std::string& login, const std::string& lines) {
+    return "On Server: " + server.address() + " " + login + "\r\n" + lines + "\r\n";
+}
+
+TEST(BackgroundCheck, ANoticeOnlyWhenTheWholeSummaryChanges) {
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", {kAnn1, kAnn2});
+    Start(server);
+    Scenario s;
+    Configure(s, &server, {"@ ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 2);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        // The first check, two minutes on, finds both messages.
+        s.Advance(119000);
+        EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 0);
+        s.Advance(2000);
+        ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
+        const std::string first = Summary(
+            server, "ann", Line("Ann <ann@example.org>", "First") + Line("Bob <bob@example.net>", "Second"));
+        ASSERT_NE(NoticeWindow(s), nullptr);
+        HWND notice = NoticeWindow(s);
+        EXPECT_EQ(Text(notice, ids::kMailText), first);
+        EXPECT_TRUE(::IsWindowVisible(notice));
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(notice, ids::kNoticeWarning)));  // not a schedule dial
+        EXPECT_EQ(Text(notice, ids::kMailCount), "");
+        EXPECT_EQ(s.dlg().m_lastMailSummary, first);
+        EXPECT_TRUE(s.TimerRunning(12));
+        EXPECT_FALSE(s.TimerRunning(16));
+        auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
+        ASSERT_TRUE(tray);
+        EXPECT_EQ(tray->balloonText, "2 messages, the first from Ann <ann@example.org> First");
+
+        // Unchanged: no second notice.
+        s.Advance(121000);
+        EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 2);
+        EXPECT_EQ(NoticeWindow(s), notice);
+
+        // All mail gone: nothing written, the field keeps the old summary.
+        ASSERT_TRUE(server.SetMessages("ann", {}));
+        s.Advance(121000);
+        EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 3);
+        EXPECT_EQ(NoticeWindow(s), notice);
+        EXPECT_EQ(s.dlg().m_mailSummary, first);
+
+        // Mail again: a new notice replaces the old one.
+        ASSERT_TRUE(server.SetMessages("ann", {kAnn3}));
+        s.Advance(121000);
+        EXPECT_NE(NoticeWindow(s), notice);
+        EXPECT_FALSE(::IsWindow(notice));
+        EXPECT_EQ(Text(NoticeWindow(s), ids::kMailText),
+                  Summary(server, "ann", Line("Carol <carol@example.com>", "Third")));
+
+        // One added: the notice lists all of them.
+        ASSERT_TRUE(server.SetMessages("ann", {kAnn3, kAnn1}));
+        s.Advance(121000);
+        EXPECT_EQ(Text(NoticeWindow(s), ids::kMailText), Summary(server, "ann",
+                                                                 Line("Carol <carol@example.com>", "Third") +
+                                                                     Line("Ann <ann@example.org>", "First")));
+    });
+}
+
+TEST(BackgroundCheck, AMailboxThatFailsDropsTheCheckAndIsLoggedWithoutItsPassword) {
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", {kAnn1});
+    server.AddMailbox("bob", "right", {kAnn2});
+    Start(server);
+    Scenario s;
+    Configure(s, &server, {"@ ann secret", "@ bob wrong-password", "@ ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        s.Advance(61000);
+        ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
+        EXPECT_EQ(s.dlg().m_notice, nullptr);
+        EXPECT_EQ(s.dlg().m_mailSummary, "");
+        EXPECT_EQ(Count(s.Log(), "Check Email failed: "), 1);
+        EXPECT_NE(s.Log().find("Check Email failed: " + server.address() +
+                               " bob: the login was refused or the server did not answer\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(s.Log().find("wrong-password"), std::string::npos);
+        EXPECT_TRUE(s.TimerRunning(12));
+    });
+}
+
+TEST(BackgroundCheck, ARefreshNeverWritesTheOldSummaryBackOverTheHandOver) {
+    Scenario s;
+    Configure(s, nullptr, {});
+    s.Run([](Scenario& s) {
+        HWND field = ::GetDlgItem(s.dlg().m_hWnd, ids::kMailSummary);
+        // The worker's write, then a log line before timer 16 reads it.
+        std::atomic<bool> written{false};
+        std::thread worker([&] {
+            ::SetWindowTextA(field, "On Server: a b\r\nx y size 1\r\n\r\n");
+            written = true;
+        });
+        while (!written) win::DrainPosted();
+        worker.join();
+        s.dlg().Log("Something else.");
+        char text[256] = {};
+        ::GetWindowTextA(field, text, sizeof text);
+        EXPECT_STREQ(text, "On Server: a b\r\nx y size 1\r\n\r\n");
+        s.dlg().UpdateData(TRUE);
+        EXPECT_EQ(s.dlg().m_mailSummary, "On Server: a b\r\nx y size 1\r\n\r\n");
+    });
+}
+
+TEST(BackgroundCheck, OfflineTheCheckStartsNothingAndStopsTimer12) {
+    Scenario s;
+    Configure(s, nullptr, {"127.0.0.1:1 ann secret"});
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([](Scenario& s) {
+        s.Command(ids::kCmdEnableCheck);
+        ASSERT_TRUE(s.TimerRunning(12));
+        s.Advance(60000);
+        EXPECT_EQ(Count(s.Log(), "Check Email"), 0);
+        EXPECT_FALSE(s.TimerRunning(12));
+        EXPECT_TRUE(s.TimerRunning(9));
+        EXPECT_EQ(s.dlg().m_mailThread, nullptr);
+    });
+}
+
+}  // namespace
