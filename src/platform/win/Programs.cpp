@@ -10,6 +10,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/protect/ProcessGuard.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
@@ -49,6 +50,7 @@ void CloseRange(unsigned first, unsigned last) {
 // output and error (keep: the pipe that reports a failed exec, closed by
 // the exec itself). Returns 0 or the errno that stops the start.
 int PrepareChild(const char* folder, int keep) {
+    protect::UnguardChild();  // the core limit and SIGXFSZ as they were before we changed them
     if (folder && *folder && chdir(folder) != 0) return errno;
     const auto kept = static_cast<unsigned>(keep);
     if (kept > 3) CloseRange(3, kept - 1);
