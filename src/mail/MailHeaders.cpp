@@ -229,11 +229,11 @@ CString DecodeEncodedWords(const CString& value) {
         while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
             bytes += kept[j++].bytes;
         }
-        if (text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
+        if (text::ToUtf8KeepingOldForms(kept[i].charset, bytes, kept[i].shown)) {
             kept[i].shown = ValidUtf8(kept[i].shown, InvalidBytes::AsReplacement);
         } else {
             for (size_t k = i; k < j; ++k) {
-                kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
+                kept[k].failed = !text::ToUtf8KeepingOldForms(kept[k].charset, kept[k].bytes, kept[k].shown);
                 kept[k].shown =
                     kept[k].failed ? kept[k].text : ValidUtf8(kept[k].shown, InvalidBytes::AsReplacement);
             }

@@ -61,7 +61,9 @@ class Converter {
 
 }  // namespace
 
-bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out) {
+namespace {
+
+bool Convert(const std::string& charset, const std::string& bytes, std::string& out, bool wellFormedOnly) {
     if (!IsCharsetName(charset)) return false;
     Converter cd(charset);
     if (!cd.ok()) return false;
@@ -88,9 +90,19 @@ bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& o
         }
         if (errno != E2BIG) return false;  // an invalid or cut-off sequence
     }
-    if (!IsUtf8(result)) return false;
+    if (wellFormedOnly && !IsUtf8(result)) return false;
     out = std::move(result);
     return true;
+}
+
+}  // namespace
+
+bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out) {
+    return Convert(charset, bytes, out, true);
+}
+
+bool ToUtf8KeepingOldForms(const std::string& charset, const std::string& bytes, std::string& out) {
+    return Convert(charset, bytes, out, false);
 }
 
 }  // namespace text

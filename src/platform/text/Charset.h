@@ -12,4 +12,9 @@ namespace text {
 // in it.
 bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out);
 
+// The same, except that values above U+10FFFF (which some sets hold and the
+// converter writes in the old five- and six-byte forms) do not fail: they
+// stay in out as converted, for a caller that replaces them itself.
+bool ToUtf8KeepingOldForms(const std::string& charset, const std::string& bytes, std::string& out);
+
 }  // namespace text
