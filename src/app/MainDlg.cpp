@@ -6,9 +6,9 @@
 #include "dialing/PhonebookEntries.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
+#include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
-#include "platform/reg/RegApi.h"
 #include "settings/Passwords.h"
 #include "settings/PlainPasswords.h"
 #include "settings/Registry.h"
@@ -24,7 +24,7 @@ constexpr UINT kLastTimerId = 18;
 // between the hand-over and its read would write the old text over it.
 struct HandOverField {
     int id;
-    CString CMainDlg::* member;
+    CString CMainDlg::*member;
 };
 constexpr HandOverField kHandOverFields[] = {
     {ids::kEvent, &CMainDlg::m_event},

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "mail/Utf8Text.h"
 #include "platform/text/Charset.h"
+#include "platform/text/Utf8Text.h"
 
 namespace mail {
 namespace {
@@ -202,7 +202,7 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
 }
 
 CString DecodeEncodedWords(const CString& value) {
-    if (value.find("=?") == CString::npos) return ValidUtf8(value, InvalidBytes::AsLatin1);
+    if (value.find("=?") == CString::npos) return text::ValidUtf8(value, text::InvalidBytes::AsLatin1);
     std::vector<Piece> pieces = Split(value);
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.
@@ -229,13 +229,11 @@ CString DecodeEncodedWords(const CString& value) {
         while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
             bytes += kept[j++].bytes;
         }
-        if (text::ToUtf8KeepingOldForms(kept[i].charset, bytes, kept[i].shown)) {
-            kept[i].shown = ValidUtf8(kept[i].shown, InvalidBytes::AsReplacement);
-        } else {
+        // The converter's output is valid UTF-8 already.
+        if (!text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
             for (size_t k = i; k < j; ++k) {
-                kept[k].failed = !text::ToUtf8KeepingOldForms(kept[k].charset, kept[k].bytes, kept[k].shown);
-                kept[k].shown =
-                    kept[k].failed ? kept[k].text : ValidUtf8(kept[k].shown, InvalidBytes::AsReplacement);
+                kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
+                if (kept[k].failed) kept[k].shown = kept[k].text;
             }
         }
         i = j;
@@ -246,7 +244,7 @@ CString DecodeEncodedWords(const CString& value) {
         out += kept[i].shown;
     }
     // What was converted is valid already; raw text may be 8-bit of any kind.
-    return ValidUtf8(out, InvalidBytes::AsLatin1);
+    return text::ValidUtf8(out, text::InvalidBytes::AsLatin1);
 }
 
 CString BlankControls(CString text) {
@@ -285,7 +283,7 @@ CString HeaderText(const CString& text, const char* name) {
     CString shown = BlankControls(DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
     if (start == CString::npos) return CString();
-    shown = CutToLength(shown.substr(start), kLongestShown);
+    shown = text::CutToLength(shown.substr(start), kLongestShown);
     return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
 

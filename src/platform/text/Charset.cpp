@@ -1,5 +1,7 @@
 #include "platform/text/Charset.h"
 
+#include "platform/text/Utf8Text.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -15,31 +17,6 @@ bool IsCharsetName(const std::string& name) {
         bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
                   c == '_' || c == '.' || c == ':';
         if (!ok) return false;
-    }
-    return true;
-}
-
-// Well-formed UTF-8 as it is used today: the converter also writes the old
-// five- and six-byte forms for values of UCS-4 above U+10FFFF, which no
-// reader takes.
-bool IsUtf8(const std::string& s) {
-    for (size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        const size_t more = lead < 0x80             ? 0
-                            : (lead & 0xE0) == 0xC0 ? 1
-                            : (lead & 0xF0) == 0xE0 ? 2
-                            : (lead & 0xF8) == 0xF0 ? 3
-                                                    : 4;
-        if (more == 4 || i + more >= s.size() + (more == 0)) return false;
-        unsigned cp = more == 0 ? lead : lead & (0x3F >> more);
-        for (size_t k = 1; k <= more; ++k) {
-            const auto c = static_cast<unsigned char>(s[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = cp << 6 | (c & 0x3F);
-        }
-        constexpr unsigned kLeast[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kLeast[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += more + 1;
     }
     return true;
 }
@@ -61,9 +38,7 @@ class Converter {
 
 }  // namespace
 
-namespace {
-
-bool Convert(const std::string& charset, const std::string& bytes, std::string& out, bool wellFormedOnly) {
+bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out) {
     if (!IsCharsetName(charset)) return false;
     Converter cd(charset);
     if (!cd.ok()) return false;
@@ -90,19 +65,10 @@ bool Convert(const std::string& charset, const std::string& bytes, std::string& 
         }
         if (errno != E2BIG) return false;  // an invalid or cut-off sequence
     }
-    if (wellFormedOnly && !IsUtf8(result)) return false;
-    out = std::move(result);
+    // The converter writes the old five- and six-byte forms for values of
+    // UCS-4 above U+10FFFF, which no reader takes.
+    out = ValidUtf8(result, InvalidBytes::AsReplacement);
     return true;
-}
-
-}  // namespace
-
-bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& out) {
-    return Convert(charset, bytes, out, true);
-}
-
-bool ToUtf8KeepingOldForms(const std::string& charset, const std::string& bytes, std::string& out) {
-    return Convert(charset, bytes, out, false);
 }
 
 }  // namespace text

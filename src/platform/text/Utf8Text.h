@@ -6,7 +6,7 @@
 
 #include "platform/afx/String.h"
 
-namespace mail {
+namespace text {
 
 enum class InvalidBytes {
     AsLatin1,       // raw 8-bit header text: a byte outside a valid sequence is a Latin-1 character
@@ -22,4 +22,4 @@ CString ValidUtf8(const CString& text, InvalidBytes how);
 // character boundary.
 CString CutToLength(const CString& text, std::size_t maxBytes);
 
-}  // namespace mail
+}  // namespace text

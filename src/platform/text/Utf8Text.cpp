@@ -1,6 +1,6 @@
-#include "mail/Utf8Text.h"
+#include "platform/text/Utf8Text.h"
 
-namespace mail {
+namespace text {
 namespace {
 
 bool IsContinuation(unsigned char c) {
@@ -76,4 +76,4 @@ CString CutToLength(const CString& text, std::size_t maxBytes) {
     return text.substr(0, end);
 }
 
-}  // namespace mail
+}  // namespace text
