@@ -155,6 +155,22 @@ printf 'mailbox: %s messages on Dovecot %s, median of %s runs\n' "$count" "$(dov
 printf '%-40s %8.3f s  (inside the program: %.3f s)\n' "ours: Login, Stat, Top x $count, Quit" "$t_ours" "$inner"
 printf '%-40s %8.3f s  (%s)\n' "mpop --status-only" "$t_mpop" "$(grep -o 'total: .*' "$dir/mpop.out" | head -1)"
 printf '%-40s %8.3f s  (%s)\n' "fetchmail -c" "$t_fetchmail" "$(grep -m1 'message' "$dir/fetchmail.out")"
+# The program's whole background check on the same server: timer 12's tick
+# to the notice shown, and its memory after many checks (bench_mail_check).
+check_bin=$build/bench/bench_mail_check
+if [ -x "$check_bin" ]; then
+  check_times=()
+  for _ in $(seq "$runs"); do
+    QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" bench 1 >"$dir/check.out"
+    check_times+=("$(awk '{ print $2 }' "$dir/check.out")")
+  done
+  t_check=$(printf '%s\n' "${check_times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  printf '%-40s %8.3f s\n' "background check: tick to notice" "$t_check"
+  QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" bench "${QL_BENCH_CHECKS:-100}" >"$dir/check.out"
+  read -r _ median _ first _ rss1 _ rssn _ n <"$dir/check.out"
+  printf '%-40s %8s KiB after the first, %s KiB after %s (median check %.3f s)\n' "background check: resident memory" \
+    "$rss1" "$rssn" "$n" "$median"
+fi
 ratio=$(python3 -c "print('%.2f' % ($t_ours / $t_mpop))")
 echo "ours / mpop: $ratio (goal: at most 3)"
 python3 -c "import sys; sys.exit(0 if $t_ours <= 3 * $t_mpop else 1)" || { echo "over the goal" >&2; exit 1; }
