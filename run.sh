@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds QuorLine and starts it. Arguments go to the program (try --help);
 # with none it runs the demo (--demo): a throwaway phonebook and settings.
+# Installs and builds only what the program needs: no tests, no benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+scripts/setup.sh run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_TESTS=OFF >/dev/null
 cmake --build build --target quorline quorline-line
 if [ $# -eq 0 ]; then set -- --demo; fi
 exec build/src/quorline "$@"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds QuorLine with its tests and runs them all (each case its own process).
+# QL_BUILD_DIR picks the build folder, QL_CMAKE_ARGS adds CMake options.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/setup.sh
+scripts/setup.sh "${QL_SETUP:-test}"
 build=${QL_BUILD_DIR:-build}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${QL_CMAKE_ARGS:-} >/dev/null
+# Tests on explicitly: ./run.sh configures the same folder without them.
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_TESTS=ON ${QL_CMAKE_ARGS:-} >/dev/null
 cmake --build "$build"
 # What Qt and fontconfig keep until exit is not a leak of ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 300

@@ -5,7 +5,8 @@ as asked.
 
 Usage: bench/idle_wakeups.py [--build DIR] [--minutes M] [--settle S]
                              [--line idle|connected|dialled] [SWITCH ...]
-  SWITCH: icq (KeepICQAlive), mail ("check email"), schedule; or all.
+  SWITCH: keep (KeepOnline), icq (KeepICQAlive), mail ("check email"),
+          schedule; or all.
   --line idle       no connection: the program waits offline
          connected  a connection made first with the line tool (as another
                     program would), found up at start-up
@@ -21,10 +22,10 @@ script says how many threads there were at each end. The figure per thread
 names where the wake-ups come from."""
 import argparse, os, signal, subprocess, sys, tempfile, time
 
-SWITCHES = {"icq": "KeepICQAlive", "mail": "check email", "schedule": "schedule"}
-# Wake-ups a minute that the standing timers need: timer 9 every 10 s, 10
-# every 7 s, 12 and 13 every minute.
-NEEDED = {"base": 6.0, "icq": 60 / 7, "mail": 1.0, "schedule": 1.0}
+SWITCHES = {"keep": "KeepOnline", "icq": "KeepICQAlive", "mail": "check email", "schedule": "schedule"}
+# Wake-ups a minute that the standing timers need: timer 9 every 10 s (it
+# runs with keep-connection off too), 10 every 7 s, 12 and 13 every minute.
+NEEDED = {"base": 6.0, "keep": 0.0, "icq": 60 / 7, "mail": 1.0, "schedule": 1.0}
 
 PHONEBOOK = """[Demo ISP]
 number = 555-0100

@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
-# One mail check of a mailbox of 500 messages on a private Dovecot: our
+# Mail checks of mailboxes of several sizes on one private Dovecot: our
 # client reading every message's sender, subject and size (Login, Stat, Top
-# for each, Quit) beside `mpop --status-only` and `fetchmail -c`, which only
-# count the messages. Prints the median of RUNS runs of each and fails when
-# ours takes more than 3 times mpop's time.
-# Usage: bench/pop3_compare.sh [BUILD_DIR] [RUNS]
+# for each, Quit), first in a fresh process and then again in the same one
+# (the repeat finds the headers of the first), beside a bare client that only
+# sends the same TOPs pipelined (the floor), `mpop --status-only` and
+# `fetchmail -c`, which only count the messages. The programs take turns run
+# by run; each figure is the median of RUNS runs.
+# Goals: a first check of 5,000 at most 1.2 x the floor, a repeat check of
+# 5,000 at most 1.5 x mpop, 500 messages at most 1.5 x mpop; the script
+# fails when one is missed.
+# Usage: bench/pop3_compare.sh [BUILD_DIR] [RUNS] [SIZES]   (SIZES: "500 5000 50000")
 set -euo pipefail
 build=${1:-$(dirname "$0")/../build}
 runs=${2:-7}
-messages=500
+sizes=${3:-500 5000}
 bin=$build/bench/bench_pop3_session
-[ -x "$bin" ] || { echo "no $bin: build the target bench_pop3_session first" >&2; exit 2; }
+floor=$build/bench/bench_bare_pop3_pipeline
+for b in "$bin" "$floor"; do
+  [ -x "$b" ] || { echo "no $b: build the benchmarks first" >&2; exit 2; }
+done
 for tool in dovecot mpop fetchmail python3 setsid; do
   command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed" >&2; exit 2; }
 done
@@ -40,8 +48,12 @@ default_internal_group = $(id -gn)"
 fi
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 password=bench-password
-mkdir -p "$dir"/{run,state,log} "$dir/home/bench/Maildir"/{new,cur,tmp}
-echo "bench:{PLAIN}$password:$uid:$gid::$dir/home/bench::" >"$dir/users"
+mkdir -p "$dir"/{run,state,log}
+: >"$dir/users"
+for n in $sizes; do
+  mkdir -p "$dir/home/bench$n/Maildir"/{new,cur,tmp}
+  echo "bench$n:{PLAIN}$password:$uid:$gid::$dir/home/bench$n::" >>"$dir/users"
+done
 cat >"$dir/dovecot.conf" <<CONF
 instance_name = quorline-bench-$$
 base_dir = $dir/run
@@ -80,7 +92,8 @@ CONF
 
 # Messages of a usual shape: a dozen header lines, one folded, some with
 # encoded words, and a body of 40 lines.
-python3 - "$dir/home/bench/Maildir/new" $messages <<'PY'
+for n in $sizes; do
+python3 - "$dir/home/bench$n/Maildir/new" "$n" <<'PY'
 import sys
 folder, count = sys.argv[1], int(sys.argv[2])
 body = "".join("Line %d of the message body, with some ordinary text in it.\r\n" % i for i in range(40))
@@ -102,7 +115,8 @@ for n in range(1, count + 1):
     with open("%s/1700000000.M%06dP1.bench" % (folder, n), "w", newline="") as f:
         f.write("\r\n".join(headers) + "\r\n\r\n" + body)
 PY
-[ "$(id -u)" -eq 0 ] && chown -R "$uid:$gid" "$dir/home/bench"
+done
+[ "$(id -u)" -eq 0 ] && chown -R "$uid:$gid" "$dir/home"
 
 setsid dovecot -F -c "$dir/dovecot.conf" >"$dir/log/stderr.log" 2>&1 &
 pid=$!
@@ -120,57 +134,94 @@ PY
 
 touch "$dir/mpoprc"
 chmod 600 "$dir/mpoprc"
-printf 'set no syslog\npoll 127.0.0.1 service %s protocol pop3 auth password user "bench" password "%s" sslproto %s\n' \
-  "$port" "$password" "''" >"$dir/fetchmailrc"
-chmod 600 "$dir/fetchmailrc"
 
-ours() { QL_BENCH_PASSWORD=$password "$bin" "127.0.0.1:$port" bench >"$dir/ours.out"; }
+user=
+ours() { QL_BENCH_PASSWORD=$password "$bin" "127.0.0.1:$port" "$user" >"$dir/ours.out"; }
+# Two checks in one process; its time less the first check's is the repeat's.
+ours_repeat() { QL_BENCH_PASSWORD=$password "$bin" "127.0.0.1:$port" "$user" 2 >"$dir/repeat.out"; }
+bare_floor() { QL_BENCH_PASSWORD=$password "$floor" 127.0.0.1 "$port" "$user" >"$dir/floor.out"; }
+# The program's whole background check, timer 12's tick to the notice shown
+# (its figure is the one it prints: the process's start-up is not in it).
+check_bin=$build/bench/bench_mail_check
+background_check() { QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" "$user" 1 >"$dir/check.out"; }
 mpop_status() {
-  mpop -C "$dir/mpoprc" --host=127.0.0.1 --port="$port" --tls=off --auth=user --user=bench \
+  mpop -C "$dir/mpoprc" --host=127.0.0.1 --port="$port" --tls=off --auth=user --user="$user" \
     --passwordeval="echo $password" --status-only --delivery="mbox,$dir/mbox" --uidls-file="$dir/uidls" >"$dir/mpop.out"
 }
 fetchmail_check() {
+  printf 'set no syslog\npoll 127.0.0.1 service %s protocol pop3 auth password user "%s" password "%s" sslproto %s\n' \
+    "$port" "$user" "$password" "''" >"$dir/fetchmailrc"
+  chmod 600 "$dir/fetchmailrc"
   # -c exits 0 when there is mail.
   HOME=$dir FETCHMAILHOME=$dir fetchmail -f "$dir/fetchmailrc" -c --pidfile "$dir/fetchmail.pid" >"$dir/fetchmail.out" 2>&1
 }
 
-median_of() {
-  local fn=$1 times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s.%N)
-    $fn || { echo "$fn failed:" >&2; cat "$dir"/*.out >&2; exit 1; }
-    t1=$(date +%s.%N)
-    times+=("$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')")
-  done
-  printf '%s\n' "${times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
-}
+now() { date +%s.%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+inner() { awk -v line="$2" 'NR == line { print $4 }' "$1"; }
 
-ours  # the first visit builds Dovecot's index of the mailbox
-t_ours=$(median_of ours)
-t_mpop=$(median_of mpop_status)
-t_fetchmail=$(median_of fetchmail_check)
-read -r _ count _ inner _ <"$dir/ours.out"
-printf 'mailbox: %s messages on Dovecot %s, median of %s runs\n' "$count" "$(dovecot --version | cut -d' ' -f1)" "$runs"
-printf '%-40s %8.3f s  (inside the program: %.3f s)\n' "ours: Login, Stat, Top x $count, Quit" "$t_ours" "$inner"
-printf '%-40s %8.3f s  (%s)\n' "mpop --status-only" "$t_mpop" "$(grep -o 'total: .*' "$dir/mpop.out" | head -1)"
-printf '%-40s %8.3f s  (%s)\n' "fetchmail -c" "$t_fetchmail" "$(grep -m1 'message' "$dir/fetchmail.out")"
-# The program's whole background check on the same server: timer 12's tick
-# to the notice shown, and its memory after many checks (bench_mail_check).
-check_bin=$build/bench/bench_mail_check
-if [ -x "$check_bin" ]; then
-  check_times=()
-  for _ in $(seq "$runs"); do
-    QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" bench 1 >"$dir/check.out"
-    check_times+=("$(awk '{ print $2 }' "$dir/check.out")")
+declare -A result
+missed=0
+for n in $sizes; do
+  user=bench$n
+  ours  # the first visit builds Dovecot's index of the mailbox
+  declare -A times=()
+  programs="ours ours_repeat bare_floor mpop_status fetchmail_check"
+  [ "$n" = 500 ] && [ -x "$check_bin" ] && programs+=" background_check"
+  for _ in $(seq "$runs"); do  # each program once a round: A B C D A B C D ...
+    for fn in $programs; do
+      t0=$(now)
+      $fn || { echo "$fn failed for $n messages:" >&2; cat "$dir"/*.out >&2; exit 1; }
+      t1=$(now)
+      t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+      if [ $fn = ours_repeat ]; then
+        t=$(awk -v t="$t" -v first="$(inner "$dir/repeat.out" 1)" 'BEGIN { printf "%.4f", t - first }')
+      fi
+      [ $fn = background_check ] && t=$(awk '{ print $2 }' "$dir/check.out")
+      times[$fn]+="$t "
+    done
   done
-  t_check=$(printf '%s\n' "${check_times[@]}" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
-  printf '%-40s %8.3f s\n' "background check: tick to notice" "$t_check"
-  QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" bench "${QL_BENCH_CHECKS:-100}" >"$dir/check.out"
-  read -r _ median _ first _ rss1 _ rssn _ n <"$dir/check.out"
-  printf '%-40s %8s KiB after the first, %s KiB after %s (median check %.3f s)\n' "background check: resident memory" \
-    "$rss1" "$rssn" "$n" "$median"
+  for fn in $programs; do
+    result[$n,$fn]=$(tr ' ' '\n' <<<"${times[$fn]}" | grep . | median)
+  done
+  read -r _ count _ first_inner _ <"$dir/ours.out"
+  repeat_inner=$(inner "$dir/repeat.out" 2)
+  printf '\n%s messages on Dovecot %s, median of %s runs each, taking turns\n' "$count" \
+    "$(dovecot --version | cut -d' ' -f1)" "$runs"
+  printf '  %-46s %8.3f s  (inside: %.3f s)\n' "ours, first check" "${result[$n,ours]}" "$first_inner"
+  printf '  %-46s %8.3f s  (inside: %.3f s)\n' "ours, repeat check in the same run" "${result[$n,ours_repeat]}" \
+    "$repeat_inner"
+  printf '  %-46s %8.3f s\n' "floor: bare pipelined TOPs" "${result[$n,bare_floor]}"
+  printf '  %-46s %8.3f s\n' "mpop --status-only" "${result[$n,mpop_status]}"
+  printf '  %-46s %8.3f s\n' "fetchmail -c" "${result[$n,fetchmail_check]}"
+  if [[ $programs == *background_check* ]]; then
+    printf '  %-46s %8.3f s\n' "background check: timer 12's tick to the notice" "${result[$n,background_check]}"
+    QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" "$user" "${QL_BENCH_CHECKS:-100}" >"$dir/check.out"
+    read -r _ _ _ _ _ rss1 _ rssn _ checks <"$dir/check.out"
+    printf '  %-46s %s KiB after the first, %s KiB after %s\n' "background check: resident memory" "$rss1" "$rssn" \
+      "$checks"
+  fi
+  ratio() { python3 -c "print('%.2f' % (${result[$n,$1]} / ${result[$n,$2]}))"; }
+  within() { python3 -c "import sys; sys.exit(0 if ${result[$n,$1]} <= $3 * ${result[$n,$2]} else 1)"; }
+  printf '  first / floor %s, first / mpop %s, repeat / mpop %s\n' "$(ratio ours bare_floor)" \
+    "$(ratio ours mpop_status)" "$(ratio ours_repeat mpop_status)"
+  if [ "$n" = 500 ] && ! within ours mpop_status 1.5; then echo "  over the goal: 500 first / mpop > 1.5"; missed=1; fi
+  if [ "$n" = 5000 ]; then
+    within ours bare_floor 1.2 || { echo "  over the goal: 5000 first / floor > 1.2"; missed=1; }
+    within ours_repeat mpop_status 1.5 || { echo "  over the goal: 5000 repeat / mpop > 1.5"; missed=1; }
+  fi
+done
+
+first=${sizes%% *}
+if [ "$first" != "$sizes" ]; then
+  echo
+  echo "growth from $first messages (time / time at $first):"
+  for n in $sizes; do
+    printf '  %6s messages: first %s x, repeat %s x, floor %s x, mpop %s x\n' "$n" \
+      "$(python3 -c "print('%.1f' % (${result[$n,ours]} / ${result[$first,ours]}))")" \
+      "$(python3 -c "print('%.1f' % (${result[$n,ours_repeat]} / ${result[$first,ours_repeat]}))")" \
+      "$(python3 -c "print('%.1f' % (${result[$n,bare_floor]} / ${result[$first,bare_floor]}))")" \
+      "$(python3 -c "print('%.1f' % (${result[$n,mpop_status]} / ${result[$first,mpop_status]}))")"
+  done
 fi
-ratio=$(python3 -c "print('%.2f' % ($t_ours / $t_mpop))")
-echo "ours / mpop: $ratio (goal: at most 3)"
-python3 -c "import sys; sys.exit(0 if $t_ours <= 3 * $t_mpop else 1)" || { echo "over the goal" >&2; exit 1; }
+exit $missed

@@ -1,26 +1,26 @@
 // One mail check of one mailbox as the program's callers make it: Login,
 // Stat, Top for every message, Quit. The line check is answered "up" through
 // the client's seam, so no Remote Access connection is needed.
-// Usage: bench_pop3_session SERVER USER   (the password in QL_BENCH_PASSWORD)
-// Prints "messages N seconds S"; exits 1 when a step fails.
+// Usage: bench_pop3_session SERVER USER [CHECKS]   (the password in QL_BENCH_PASSWORD)
+// CHECKS checks one after another in the one process, as the program makes
+// them in one run (the later ones find the headers read by the first).
+// Prints "messages N seconds S summary_bytes B" for each; exits 1 when a step fails.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "mail/Pop3Client.h"
 
-int main(int argc, char** argv) {
-    const char* password = std::getenv("QL_BENCH_PASSWORD");
-    if (argc != 3 || !password) {
-        std::fprintf(stderr, "usage: QL_BENCH_PASSWORD=... %s SERVER USER\n", argv[0]);
-        return 2;
-    }
+namespace {
+
+// One check; false when a step failed.
+bool Check(const char* server, const char* user, const char* password) {
     const auto start = std::chrono::steady_clock::now();
     CPop3Client client;
     client.SetLineCheck([] { return TRUE; });
-    if (!client.Login(argv[1], 110, argv[2], password) || !client.Stat()) {
-        std::fprintf(stderr, "login or STAT failed\n");
-        return 1;
+    if (!client.Login(server, 110, user, password) || !client.Stat()) {
+        std::fprintf(stderr, "login or STAT failed: %s\n", client.GetFailureReason().c_str());
+        return false;
     }
     int failed = 0;
     size_t shown = 0;
@@ -33,5 +33,20 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("messages %d seconds %.4f summary_bytes %zu\n", client.GetMessageCount(), seconds, shown);
     if (failed) std::fprintf(stderr, "%d steps failed\n", failed);
-    return failed ? 1 : 0;
+    return failed == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* password = std::getenv("QL_BENCH_PASSWORD");
+    if (argc < 3 || argc > 4 || !password) {
+        std::fprintf(stderr, "usage: QL_BENCH_PASSWORD=... %s SERVER USER [CHECKS]\n", argv[0]);
+        return 2;
+    }
+    const int checks = argc == 4 ? std::atoi(argv[3]) : 1;
+    for (int i = 0; i < checks; ++i) {
+        if (!Check(argv[1], argv[2], password)) return 1;
+    }
+    return 0;
 }

@@ -1,19 +1,55 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing QuorLine needs on Debian 12,
-# skipping what is already there. Needs root (or sudo) only when something is missing.
+# Installs the Debian 12 packages QuorLine needs for one purpose, skipping
+# what is already there:
+#   run   building and running the program (./run.sh)
+#   test  also building and running its tests (./test.sh; the default)
+#   ci    also what the CI checks use (.ci/run)
+# Needs root (or sudo) only when something is missing. It starts, stops or
+# reconfigures no service that was there before it ran.
 set -euo pipefail
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libgtest-dev libgmock-dev libsodium-dev
-          dovecot-core dovecot-pop3d)
+purpose=${1:-test}
+
+# One list per purpose; each purpose also gets the lists before it.
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
+test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl)
+ci_packages=(desktop-file-utils appstream dpkg-dev file)
+ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
+
+case "$purpose" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test|ci]" >&2
+    exit 2
+    ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  # The packaged POP3 server must not run as a system service for our tests.
-  $sudo systemctl disable --now dovecot >/dev/null 2>&1 || true
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null 2>&1; then
+    echo "These Debian packages are missing: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "  apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# The tests start a POP3 server of their own on a port of their own. A
+# Dovecot that this run installed would come up as a system service, which
+# nobody asked for: it is stopped and disabled again. One that was installed
+# before is the user's and is left as it is.
+for p in "${missing[@]}"; do
+  if [ "$p" = dovecot-core ]; then
+    "${sudo[@]}" systemctl disable --now dovecot >/dev/null 2>&1 || true
+  fi
+done

@@ -9,21 +9,49 @@ enum class Option { Headless, Hive, Line, Demo, Help, Version };
 
 struct OptionSpec {
     const char* name;
-    const char* argument;  // null: takes none
+    const char* shortName;  // null: none
+    const char* argument;   // null: takes none
     Option option;
     const char* help;
 };
 
 constexpr OptionSpec kOptions[] = {
-    {"--headless", nullptr, Option::Headless,
+    {"--headless", nullptr, nullptr, Option::Headless,
      "run without a window: the status log goes to standard output, message boxes to standard error"},
-    {"--hive", "FILE", Option::Hive, "keep the settings in FILE instead of the default hive"},
-    {"--line", "NAME", Option::Line, "use the Remote Access line NAME (simulated)"},
-    {"--demo", nullptr, Option::Demo,
+    {"--hive", nullptr, "FILE", Option::Hive, "keep the settings in FILE instead of the default hive"},
+    {"--line", nullptr, "NAME", Option::Line, "use the Remote Access line NAME (simulated)"},
+    {"--demo", nullptr, nullptr, Option::Demo,
      "dial a demonstration phonebook on the simulated line, settings untouched"},
-    {"--help", nullptr, Option::Help, "show this help and exit"},
-    {"--version", nullptr, Option::Version, "show the version and exit"},
+    {"--help", "-h", nullptr, Option::Help, "show this help and exit"},
+    {"--version", "-V", nullptr, Option::Version, "show the version and exit"},
 };
+
+struct Topic {
+    const char* name;
+    const char* help;
+};
+
+constexpr Topic kEnvironment[] = {
+    {"QUORLINE_HIVE", "the settings file, unless --hive names one"},
+    {"QUORLINE_RAS_DIR", "the folder of the line's connection state"},
+    {"XDG_CONFIG_HOME", "where the default settings live (~/.config)"},
+    {"XDG_RUNTIME_DIR", "where the connection state lives (quorline-ras/)"},
+};
+
+constexpr Topic kFiles[] = {
+    {"$XDG_CONFIG_HOME/quorline/hkcu.reg", "the settings (the hive)"},
+    {"key", "beside the hive: the key of the stored passwords"},
+    {"simulated-line.conf", "beside the hive: the simulated line's phonebook"},
+    {"HIVE.lock", "beside the hive: taken for each read and write of it"},
+    {"HIVE.instance", "beside the hive: held by the instance that runs on it"},
+    {"$XDG_RUNTIME_DIR/quorline-ras/", "the state of the line's connections"},
+};
+
+void AddColumns(std::string& text, const std::string& left, const char* help) {
+    std::string line = "  " + left;
+    line.resize(std::max<std::size_t>(line.size() + 2, 24), ' ');
+    text += line + help + "\n";
+}
 
 }  // namespace
 
@@ -31,10 +59,14 @@ std::string Usage() {
     std::string text =
         "Usage: quorline [OPTION]...\nDials the Internet over a modem, keeps the line and checks mail.\n\n";
     for (const auto& o : kOptions) {
-        std::string left = std::string("  ") + o.name + (o.argument ? std::string(" ") + o.argument : "");
-        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
-        text += left + o.help + "\n";
+        std::string left = o.shortName ? std::string(o.shortName) + ", " : "";
+        left += std::string(o.name) + (o.argument ? std::string(" ") + o.argument : "");
+        AddColumns(text, left, o.help);
     }
+    text += "\nEnvironment:\n";
+    for (const auto& e : kEnvironment) AddColumns(text, e.name, e.help);
+    text += "\nFiles:\n";
+    for (const auto& f : kFiles) AddColumns(text, f.name, f.help);
     return text;
 }
 
@@ -45,7 +77,7 @@ int ParseArguments(const std::vector<std::string>& args, CommandLine& out) {
         std::string value;
         for (const auto& o : kOptions) {
             std::string name = o.name;
-            if (arg == name) {
+            if (arg == name || (o.shortName && arg == o.shortName)) {
                 spec = &o;
             } else if (o.argument && arg.rfind(name + "=", 0) == 0) {
                 spec = &o;

@@ -4,6 +4,7 @@
 
 #include "app/AboutDlg.h"
 #include "app/MainDlg.h"
+#include "config/ConfigSheet.h"
 #include "platform/ras/RasApi.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -108,7 +109,8 @@ void CDialerApp::OnExit() {
 }
 
 void CDialerApp::OnConfiguration() {
-    // The configuration sheet opens here once it exists.
+    CConfigSheet sheet("QuorLine Settings");
+    sheet.DoModal();
 }
 
 void CDialerApp::OnAbout() {

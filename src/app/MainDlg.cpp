@@ -6,9 +6,11 @@
 #include "dialing/PhonebookEntries.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
+#include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
 #include "settings/Passwords.h"
+#include "settings/PlainPasswords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -16,6 +18,18 @@ namespace {
 constexpr char kStartCaption[] = "QuorLine V3.10   ";
 constexpr char kTrayTip[] = "QuorLine V3.10";
 constexpr UINT kLastTimerId = 18;
+
+// Hidden fields that another thread writes to hand text over to the window.
+// They are only ever read into their members, never pushed back: a refresh
+// between the hand-over and its read would write the old text over it.
+struct HandOverField {
+    int id;
+    CString CMainDlg::*member;
+};
+constexpr HandOverField kHandOverFields[] = {
+    {ids::kEvent, &CMainDlg::m_event},
+    {ids::kMailSummary, &CMainDlg::m_mailSummary},
+};
 }  // namespace
 
 CMainDlg::CMainDlg(CWnd* parent)
@@ -99,10 +113,8 @@ void CMainDlg::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, ids::kLog, m_logEdit);
     DDX_Text(dx, ids::kLog, m_log);
     DDX_Text(dx, ids::kElapsed, m_elapsed);
-    // The mail worker hands its summary over through this field: it is only
-    // ever read, so a refresh cannot write an older summary over a new one.
-    if (dx->m_bSaveAndValidate) DDX_Text(dx, ids::kMailSummary, m_mailSummary);
-    DDX_Text(dx, ids::kEvent, m_event);
+    if (dx->m_bSaveAndValidate)
+        for (const HandOverField& field : kHandOverFields) DDX_Text(dx, field.id, this->*field.member);
 }
 
 BOOL CMainDlg::OnInitDialog() {
@@ -113,8 +125,13 @@ BOOL CMainDlg::OnInitDialog() {
     SetIcon(m_hIcon, FALSE);
     // 3. The start-up caption.
     SetWindowText(kStartCaption);
-    // 4. The check for settings of an earlier version comes here; a first
-    //    run stops the start-up at this point.
+    // 4. Settings of an earlier version; a first run opens the sheet and
+    //    stops the start-up here.
+    if (!MigrateSettings(settings::kLayoutVersion)) {
+        if (modal::IsHeadless()) EndHeadlessFirstRun();
+        return TRUE;
+    }
+    ProtectPlainPasswords();
     // 5. No owned dialogs, no worker, no dial yet.
     m_notice = nullptr;
     m_checkMailDlg = nullptr;
@@ -148,7 +165,11 @@ BOOL CMainDlg::OnInitDialog() {
     // 11. The switches, menu marks and standing timers.
     LoadSettings();
     // 12. A connection that is already up: the on-connect actions, no dial.
-    if (OnConnected(0)) return TRUE;
+    //     The window is shown once this returns, so it hides shortly after.
+    if (OnConnected(0)) {
+        StartTimer(14, 700);
+        return TRUE;
+    }
     // 13. Dial at once when asked to; the window stays in view.
     if (reg.ReadNumber(settings::kAutoStartDial)) {
         StartTimer(11, 300);
@@ -161,18 +182,31 @@ BOOL CMainDlg::OnInitDialog() {
     return FALSE;
 }
 
+void CMainDlg::EndHeadlessFirstRun() {
+    // Nobody can see the sheet: say what to do and end, so a service manager sees it.
+    std::fprintf(stderr,
+                 "quorline: QuorLine is not set up yet. Write its settings into %s (the README's section "
+                 "\"Settings\" shows how), then start it again.\n",
+                 reg::HivePath().c_str());
+    std::fflush(stderr);
+    if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
+    EndDialog(1);
+}
+
 void CMainDlg::ReadCallSettings() {
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
+    WipePassword(m_password);
     m_password = ReadPassword(reg, settings::kPassword);
 }
 
 void CMainDlg::OnSize(UINT type, int cx, int cy) {
     if (type == SIZE_MINIMIZED && cx == 0 && cy == 0) {
-        // Minimising sends the window to the tray.
-        ShowWindow(SW_HIDE);
+        // Minimising sends the window to the tray, where a tray shows its
+        // icon; else it stays on the taskbar.
+        HideToTray();
         return;
     }
     Default();

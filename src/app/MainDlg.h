@@ -67,11 +67,15 @@ class CMainDlg : public CDialog {
     // Appends one line (CR LF added) to the status log and refreshes it.
     void Log(const CString& line);
     void LoadSettings();
+    // Takes over version-2.0 settings once; FALSE when the start-up stops
+    // because the configuration sheet has been asked for.
+    BOOL MigrateSettings(const CString& version);
     BOOL IsConnected(BOOL hangUp);
     BOOL OnConnected(BOOL fromEvent);
     void LaunchPrograms();
     void UpdateStatusCaption();
     BOOL AddTrayIcon(UINT id, HICON icon, const char* tip);
+    void HideToTray();
     BOOL SetTrayTip(const CString& text);
     BOOL RemoveTrayIcon(UINT id);
 
@@ -106,6 +110,13 @@ class CMainDlg : public CDialog {
     void OnKeepIcq();
     void OnKeepConnection();
 
+    // Keeping the connection: the watch (timer 9), the dial-tone wait
+    // (timer 18) and the instant-messaging keeper (timer 10).
+    void OnConnectionWatch();
+    void StartDialToneWait();
+    void OnDialToneWait();
+    void OnIcqKeeper();
+
     // The mail checks and their schedules.
     BOOL StartMailCheck();  // FALSE when no check was started
     void ConnectForSchedule();
@@ -123,7 +134,9 @@ class CMainDlg : public CDialog {
 
   private:
     void ReadCallSettings();
+    void EndHeadlessFirstRun();
     std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
     std::size_t m_logLines = 0;  // lines in m_log up to there
+    int m_dialToneTicks = 0;     // ticks of timer 18 since it was started
     static const afx::MessageMap<CMainDlg>& Messages();
 };

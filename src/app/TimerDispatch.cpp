@@ -15,15 +15,13 @@ constexpr TimerEntry kTimers[] = {
     {2, &CMainDlg::OnCallTimeLimit},  // call time limit
     {3, &CMainDlg::TickElapsed},      // call-time counter
     {4, &CMainDlg::OnRedialDelay},    // redial delay
-    {9, nullptr},                     // connection watch
-    {10, nullptr},                    // ICQ keeper
-    {11, &CMainDlg::OnLineFreeWait},  // wait for a free line, then dial
-    {12, &CMainDlg::OnOnlineCheckTick},  // online mail check count
-    {13, &CMainDlg::OnScheduleTick},     // offline schedule count
-    {14, &CMainDlg::OnHideAfterStart},
-    {16, &CMainDlg::OnMailWorkerWait},  // wait for the mail worker
-    {17, &CMainDlg::OnNoticeHangUp},    // hang up after a notice
-    {18, nullptr},  // wait for a dial tone
+    {9, &CMainDlg::OnConnectionWatch},  {10, &CMainDlg::OnIcqKeeper},
+    {11, &CMainDlg::OnLineFreeWait},                                        // wait for a free line, then dial
+    {12, &CMainDlg::OnOnlineCheckTick},                                     // online mail check count
+    {13, &CMainDlg::OnScheduleTick},                                        // offline schedule count
+    {14, &CMainDlg::OnHideAfterStart},  {16, &CMainDlg::OnMailWorkerWait},  // wait for the mail worker
+    {17, &CMainDlg::OnNoticeHangUp},                                        // hang up after a notice
+    {18, &CMainDlg::OnDialToneWait},                                        // wait for a dial tone
 };
 
 }  // namespace
@@ -38,5 +36,5 @@ void CMainDlg::OnTimer(UINT_PTR id) {
 
 void CMainDlg::OnHideAfterStart() {
     KillTimer(14);
-    ShowWindow(SW_HIDE);
+    HideToTray();
 }

@@ -34,6 +34,15 @@ BOOL CMainDlg::AddTrayIcon(UINT id, HICON icon, const char* tip) {
     return Shell_NotifyIconA(NIM_ADD, &data);
 }
 
+void CMainDlg::HideToTray() {
+    // Without a tray that shows the icon a hidden window could never be
+    // brought back: it goes to the taskbar instead.
+    if (::IsTrayIconShown(m_hWnd, ids::kIcon))
+        ShowWindow(SW_HIDE);
+    else if (!IsIconic())
+        ShowWindow(SW_MINIMIZE);
+}
+
 BOOL CMainDlg::SetTrayTip(const CString& text) {
     NOTIFYICONDATAA data = Record(m_hWnd, ids::kIcon);
     data.uFlags = NIF_TIP;

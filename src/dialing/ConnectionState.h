@@ -6,6 +6,9 @@
 
 #include "platform/win/WinTypes.h"
 
+// The service's own prompt to dial a dropped connection again.
+inline constexpr char kReconnectPromptTitle[] = "Reestablish Connection";
+
 struct ConnectionAnswer {
     BOOL connected = FALSE;
     BOOL clearDialing = FALSE;  // the window thread's caller clears m_dialing

@@ -43,6 +43,18 @@ bool Fill(char (&field)[N], const CString& text) {
     return true;
 }
 
+// A call that failed or was never placed: the idle buttons, and the dials
+// of the mail checks that waited for it are over.
+void EndFailedDial(CMainDlg& dlg) {
+    dlg.GetDlgItem(ids::kStop)->EnableWindow(FALSE);
+    dlg.GetDlgItem(ids::kNext)->EnableWindow(FALSE);
+    dlg.GetDlgItem(ids::kStart)->EnableWindow(TRUE);
+    dlg.UpdateStatusCaption();
+    dlg.m_scheduleDial = 0;
+    dlg.m_checkNowDial = 0;
+    if (dlg.m_schedule) dlg.StartTimer(13, 60000);
+}
+
 void RasDialNotify(HRASCONN handle, UINT, RASCONNSTATE state, DWORD error, DWORD) {
     std::optional<DialEvent> event = DialEventFor(state, error, PlatformText(1024));
     if (!event) return;
@@ -74,12 +86,19 @@ void CMainDlg::OnLineFreeWait() {
 
 void CMainDlg::OnDial() {
     if (m_dialing) return;
-    if (!::FindWindowA(nullptr, kMonitorTitle)) ::WinExec(kMonitorProgram, SW_MINIMIZE);
+    // Looked up first: starting a monitor that is not installed would fork
+    // and fail on every call.
+    if (!::FindWindowA(nullptr, kMonitorTitle) &&
+        ::SearchPathA(nullptr, kMonitorProgram, nullptr, 0, nullptr, nullptr))
+        ::WinExec(kMonitorProgram, SW_MINIMIZE);
     m_dialing = 1;
     if (OnConnected(0)) {
         m_dialing = 0;
         return;
     }
+    // The look above may have hung up a dead connection of our entry, which
+    // clears the flag; this call is under way all the same.
+    m_dialing = 1;
     for (UINT id = 1; id <= kLastTimerId; ++id) KillTimer(id);
     LoadNumberPlan();
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
@@ -124,6 +143,7 @@ void CMainDlg::PlaceCall() {
         // Cut short, these would dial the wrong number or log in wrongly.
         Log(kTooLongMessage);
         m_dialing = 0;
+        EndFailedDial(*this);
         return;
     }
     DWORD rc = RasDialA(nullptr, nullptr, &params, 1, reinterpret_cast<void*>(&RasDialNotify), &m_hRasConn);
@@ -133,6 +153,7 @@ void CMainDlg::PlaceCall() {
         RasHangUpA(m_hRasConn);
         Log(text);
         m_dialing = 0;
+        EndFailedDial(*this);
         return;
     }
     GetDlgItem(ids::kStop)->EnableWindow(TRUE);
@@ -162,9 +183,7 @@ void CMainDlg::OnEvent() {
     switch (ClassifyEvent(m_event)) {
         case EventClass::NoDialTone:
             if (m_keepOnline) {
-                Log("Wait 3 minutes for dial tone.");
-                StartTimer(18, 60000);
-                KillTimer(9);
+                StartDialToneWait();
             } else {
                 StartTimer(9, 10000);
             }
@@ -180,14 +199,7 @@ void CMainDlg::OnEvent() {
             Log(" KeepOnline disabled.");
             break;
     }
-    // A failed dial: back to the idle buttons.
-    GetDlgItem(ids::kStop)->EnableWindow(FALSE);
-    GetDlgItem(ids::kNext)->EnableWindow(FALSE);
-    GetDlgItem(ids::kStart)->EnableWindow(TRUE);
-    UpdateStatusCaption();
-    m_scheduleDial = 0;
-    m_checkNowDial = 0;
-    if (m_schedule) StartTimer(13, 60000);
+    EndFailedDial(*this);
 }
 
 void CMainDlg::OnCallTimeLimit() {

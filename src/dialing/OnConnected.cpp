@@ -1,13 +1,10 @@
 // What the main window does once the configured connection is up, and the
 // launch list it starts then.
 #include "app/MainDlg.h"
+#include "dialing/ConnectionState.h"
 #include "dialing/LaunchPath.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
-
-namespace {
-constexpr char kReconnectPromptTitle[] = "Reestablish Connection";
-}  // namespace
 
 BOOL CMainDlg::OnConnected(BOOL fromEvent) {
     if (!fromEvent) {
@@ -42,7 +39,7 @@ BOOL CMainDlg::OnConnected(BOOL fromEvent) {
     ResetToIdle();
     UpdateStatusCaption();
     LaunchPrograms();
-    ShowWindow(SW_HIDE);
+    HideToTray();
     if (m_exitWhenConnected) PostMessage(WM_CLOSE);  // the connection stays up
     return 1;
 }

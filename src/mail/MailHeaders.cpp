@@ -1,8 +1,10 @@
 #include "mail/MailHeaders.h"
 
+#include <string_view>
 #include <vector>
 
 #include "platform/text/Charset.h"
+#include "platform/text/Utf8Text.h"
 
 namespace mail {
 namespace {
@@ -15,7 +17,7 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool SameText(const CString& a, const CString& b) {
+bool SameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         if (Lower(a[i]) != Lower(b[i])) return false;
@@ -30,7 +32,7 @@ CString TrimEnd(CString s) {
 
 // When line opens the header called name ("Name:", or "Name :"), the
 // position just after its colon.
-bool OpensHeader(const CString& line, const CString& name, size_t& after) {
+bool OpensHeader(std::string_view line, std::string_view name, size_t& after) {
     if (line.size() <= name.size() || !SameText(line.substr(0, name.size()), name)) return false;
     size_t i = name.size();
     while (i < line.size() && IsBlank(line[i])) ++i;
@@ -107,17 +109,19 @@ struct Piece {
 };
 
 // Reads the encoded word that begins at pos ("=?"); on success end is the
-// position after its closing "?=".
+// position after its closing "?=". Each part ends at its next "?", so no
+// search runs past the word: a header full of unclosed words costs no more
+// than its length.
 bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
     size_t q1 = s.find('?', pos + 2);
     if (q1 == CString::npos || q1 == pos + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
     char encoding = Lower(s[q1 + 1]);
-    size_t close = s.find("?=", q1 + 3);
-    if (close == CString::npos) return false;
+    size_t close = s.find('?', q1 + 3);
+    if (close == CString::npos || close + 1 >= s.size() || s[close + 1] != '=') return false;
     CString charset = s.substr(pos + 2, q1 - pos - 2);
     CString payload = s.substr(q1 + 3, close - q1 - 3);
     for (char c : charset + payload) {
-        if (IsBlank(c) || c == '?' || static_cast<unsigned char>(c) < 0x20) return false;
+        if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
     }
     if (size_t star = charset.find('*'); star != CString::npos) charset.erase(star);  // a language tag
     bool ok =
@@ -168,15 +172,15 @@ bool AllBlank(const CString& s) {
 }  // namespace
 
 BOOL FindHeader(const CString& text, const char* name, CString& value) {
-    const CString wanted = name;
+    const std::string_view all(text), wanted(name);
     bool inWanted = false, found = false;
     CString result;
     size_t pos = 0;
-    while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        CString line = text.substr(pos, nl == CString::npos ? CString::npos : nl - pos);
-        pos = nl == CString::npos ? text.size() : nl + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    while (pos < all.size()) {
+        size_t nl = all.find('\n', pos);
+        std::string_view line = all.substr(pos, nl == CString::npos ? CString::npos : nl - pos);
+        pos = nl == CString::npos ? all.size() : nl + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;  // the end of the header block
         if (IsBlank(line[0])) {
             if (inWanted) result += line;  // unfolding drops only the line break
@@ -198,6 +202,7 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
 }
 
 CString DecodeEncodedWords(const CString& value) {
+    if (value.find("=?") == CString::npos) return text::ValidUtf8(value, text::InvalidBytes::AsLatin1);
     std::vector<Piece> pieces = Split(value);
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.
@@ -224,6 +229,7 @@ CString DecodeEncodedWords(const CString& value) {
         while (j < kept.size() && kept[j].encoded && SameText(kept[j].charset, kept[i].charset)) {
             bytes += kept[j++].bytes;
         }
+        // The converter's output is valid UTF-8 already.
         if (!text::ToUtf8(kept[i].charset, bytes, kept[i].shown)) {
             for (size_t k = i; k < j; ++k) {
                 kept[k].failed = !text::ToUtf8(kept[k].charset, kept[k].bytes, kept[k].shown);
@@ -237,15 +243,38 @@ CString DecodeEncodedWords(const CString& value) {
         if (i > 0 && (kept[i].failed || kept[i - 1].failed)) out += kept[i].gap;
         out += kept[i].shown;
     }
-    return out;
+    // What was converted is valid already; raw text may be 8-bit of any kind.
+    return text::ValidUtf8(out, text::InvalidBytes::AsLatin1);
 }
 
 CString BlankControls(CString text) {
-    for (char& c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F) c = ' ';
+    bool plain = true;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F || u == 0xC2 || u == 0xE2) {
+            plain = false;
+            break;
+        }
     }
-    return text;
+    if (plain) return text;
+    CString out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char u = static_cast<unsigned char>(text[i]);
+        if (u < 0x20 || u == 0x7F) {
+            out += ' ';
+            continue;
+        }
+        // U+0085, U+2028 and U+2029 break lines too.
+        if (text.compare(i, 2, "\xC2\x85") == 0 || text.compare(i, 3, "\xE2\x80\xA8") == 0 ||
+            text.compare(i, 3, "\xE2\x80\xA9") == 0) {
+            out += ' ';
+            i += u == 0xC2 ? 1 : 2;
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
 }
 
 CString HeaderText(const CString& text, const char* name) {
@@ -253,7 +282,9 @@ CString HeaderText(const CString& text, const char* name) {
     if (!FindHeader(text, name, value)) return CString();
     CString shown = BlankControls(DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
-    return start == CString::npos ? CString() : shown.substr(start, shown.find_last_not_of(' ') + 1 - start);
+    if (start == CString::npos) return CString();
+    shown = text::CutToLength(shown.substr(start), kLongestShown);
+    return shown.substr(0, shown.find_last_not_of(' ') + 1);
 }
 
 }  // namespace mail

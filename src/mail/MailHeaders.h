@@ -18,13 +18,21 @@ BOOL FindHeader(const CString& text, const char* name, CString& value);
 // Decodes the encoded words (=?charset?B?...?= and =?charset?Q?...?=) of a
 // header value to UTF-8. Blanks between two encoded words go, as do the
 // words' own delimiters; a word that cannot be decoded stays as written.
+// The result is valid UTF-8 whatever the value held: raw 8-bit text that is
+// not UTF-8 is read as Latin-1.
 CString DecodeEncodedWords(const CString& value);
 
-// Every control byte (CR, LF, NUL, tab, DEL, ...) becomes a blank.
+// Every control byte (CR, LF, NUL, tab, DEL, ...) and every other character
+// that breaks a line (U+0085, U+2028, U+2029) becomes a blank.
 CString BlankControls(CString text);
 
-// The header as it is shown: found, decoded and made one line without blanks
-// at either end; empty when there is none.
+// The most a shown header keeps, in bytes: a summary line holds a sender and
+// a subject, not a megabyte a sender chose to write.
+constexpr size_t kLongestShown = 256;
+
+// The header as it is shown: found, decoded, made one line without blanks
+// at either end and cut to kLongestShown on a character boundary; empty when
+// there is none.
 CString HeaderText(const CString& text, const char* name);
 
 }  // namespace mail

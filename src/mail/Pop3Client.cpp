@@ -1,9 +1,10 @@
 #include "mail/Pop3Client.h"
 
+#include <algorithm>
+
 #include "dialing/ConnectionState.h"
 #include "mail/MailHeaders.h"
 #include "mail/Pop3Reply.h"
-#include "mail/ServerAddress.h"
 #include "platform/win/WinApi.h"
 
 namespace {
@@ -18,6 +19,14 @@ bool CouldInject(const CString& text) {
     return text.find_first_of(CString("\r\n\0", 3)) != CString::npos;
 }
 
+CString FirstWordUpper(const CString& line) {
+    CString word = line.substr(0, line.find_first_of(" \t"));
+    for (char& c : word) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return word;
+}
+
 }  // namespace
 
 CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
@@ -26,40 +35,105 @@ CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
 
 CPop3Client::~CPop3Client() = default;  // the socket closes itself
 
+BOOL CPop3Client::Fail(const CString& reason) {
+    if (m_failure.empty()) m_failure = reason;
+    return FALSE;
+}
+
 BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, const CString& password) {
-    if (!m_lineCheck || !m_lineCheck()) return FALSE;
-    if (CouldInject(user) || CouldInject(password)) return FALSE;
+    m_failure.clear();
+    if (!m_lineCheck || !m_lineCheck()) return Fail("the line is not connected");
+    if (CouldInject(user) || CouldInject(password))
+        return Fail("the login name or password holds a line break");
     const CString userCommand = "USER " + user + "\r\n";
     const CString passCommand = "PASS " + password + "\r\n";
-    if (userCommand.size() >= kCommandSize || passCommand.size() >= kCommandSize) return FALSE;
-    CString host;
-    UINT hostPort = 0;
-    if (!mail::SplitServerPort(server, port, host, hostPort)) return FALSE;
-    if (!m_socket.Connect(host.c_str(), hostPort)) return FALSE;
-    if (!ReadReply(Reply::Greeting)) return FALSE;
-    if (!Command(userCommand, Reply::User)) return FALSE;
-    return Command(passCommand, Reply::Pass);
+    if (userCommand.size() >= kCommandSize || passCommand.size() >= kCommandSize)
+        return Fail("the login name or password is too long");
+    mail::ServerAddress address;
+    if (!mail::ParseServer(server, port, address)) return Fail("the server name is not valid");
+    m_visitStart = CSocket::DeadlineAfter(0);
+    m_visitBytes = 0;
+    if (!m_socket.Connect(address.host.c_str(), address.port)) return Fail("the server cannot be reached");
+    if (address.tls == mail::TlsMode::Implicit && !StartTls(address.host)) return FALSE;
+    if (!ReadReply(Reply::Greeting)) return Fail("the server did not greet");
+    if (!Secure(address)) return FALSE;
+    m_account = CHeaderCache::Account(address.host, address.port, static_cast<int>(address.tls), user);
+    if (!Command(userCommand, Reply::User)) return Fail("the server refused the login name");
+    return Command(passCommand, Reply::Pass) || Fail("the server refused the login");
+}
+
+BOOL CPop3Client::StartTls(const CString& host) {
+    const auto limit = std::min(CSocket::DeadlineAfter(m_replyLimitMs), ProgressDeadline());
+    if (m_socket.StartTls(host.c_str(), limit)) return TRUE;
+    m_broken = TRUE;
+    return Fail(m_socket.GetTlsFailure());
+}
+
+// Asks what the server can do and, as the entry says, upgrades the
+// connection with STLS before the login name or password is sent.
+BOOL CPop3Client::Secure(const mail::ServerAddress& address) {
+    if (!AskCapabilities()) return Fail("the server did not answer CAPA");
+    if (address.tls == mail::TlsMode::Implicit || address.tls == mail::TlsMode::Plain) return TRUE;
+    const bool required = address.tls == mail::TlsMode::RequireStls;
+    if (!m_canStls) return required ? Fail("the server does not offer STLS") : TRUE;
+    if (!Command("STLS\r\n", Reply::Stls)) {
+        if (m_broken || required) return Fail("the server refused STLS");
+        return TRUE;  // offered, then refused: the dialogue stays as it was
+    }
+    // Bytes past the +OK were sent before the handshake and are nobody's reply.
+    m_received.Clear();
+    if (!StartTls(address.host)) return FALSE;
+    // What the server said before TLS may have been forged: ask again.
+    return AskCapabilities() || Fail("the server did not answer CAPA");
+}
+
+BOOL CPop3Client::AskCapabilities() {
+    m_capaAnswered = m_canPipeline = m_canStls = m_canUidl = false;
+    if (!Command("CAPA\r\n", Reply::Capa)) return m_broken ? FALSE : TRUE;
+    std::vector<CString> lines;
+    bool overCap = false;
+    if (!ReadLines(lines, kLargestReply, overCap)) return Broken();
+    m_capaAnswered = true;
+    for (const CString& line : lines) {
+        const CString word = FirstWordUpper(line);
+        m_canPipeline = m_canPipeline || word == "PIPELINING";
+        m_canStls = m_canStls || word == "STLS";
+        m_canUidl = m_canUidl || word == "UIDL";
+    }
+    return TRUE;
 }
 
 BOOL CPop3Client::Stat() {
+    ReadAhead();
     return Command("STAT \r\n", Reply::Stat);
 }
 
 BOOL CPop3Client::Top(int message, int lines) {
-    if (!Command("TOP " + afx::Decimal(message) + " " + afx::Decimal(lines) + "\r\n", Reply::Top))
-        return FALSE;
-    CString size = pop3::SizeBeforeOctets(m_status);
-    ParseHeaders();
-    // Many servers give no size with TOP; every server answers LIST n. The
-    // size is only shown, so a LIST that fails leaves it empty and Top stands.
-    if (size.empty() && Command("LIST " + afx::Decimal(message) + "\r\n", Reply::List)) {
-        size = pop3::SizeFromList(m_status, message);
+    if (m_broken) return FALSE;
+    Prepare();
+    Fetched fetched;
+    if (Cached(message, fetched)) {
+        m_from = fetched.from;
+        m_subject = fetched.subject;
+        m_size = fetched.size;
+        return TRUE;
     }
-    m_size = size;
+    if (!Fetch(message, lines, fetched)) return FALSE;
+    m_from = fetched.from;
+    m_subject = fetched.subject;
+    // Many servers give no size with TOP; every server answers LIST. The
+    // size is only shown, so a LIST that fails leaves it empty and Top stands.
+    m_topGaveSize = m_topGaveSize || !fetched.size.empty();
+    if (fetched.size.empty()) fetched.size = ListedSize(message);
+    if (fetched.size.empty()) fetched.size = ListSize(message);
+    m_size = fetched.size;
+    Remember(message, fetched);
     return TRUE;
 }
 
 BOOL CPop3Client::Quit() {
+    ReadAhead();  // replies nobody asked for
+    m_readAhead.clear();
     if (!Command("QUIT \r\n", Reply::Quit)) return FALSE;  // the socket stays open until destruction
     m_socket.Close();
     return TRUE;
@@ -70,23 +144,37 @@ BOOL CPop3Client::Broken() {
     return FALSE;
 }
 
-BOOL CPop3Client::Command(const CString& text, Reply kind) {
-    if (m_broken || text.size() >= kCommandSize) return FALSE;
+BOOL CPop3Client::Send(const CString& text) {
+    if (m_broken) return FALSE;
     const int length = static_cast<int>(text.size());
     if (m_socket.Send(text.data(), length, CSocket::DeadlineAfter(m_replyLimitMs)) != length) return Broken();
-    return ReadReply(kind);
+    return TRUE;
+}
+
+BOOL CPop3Client::Command(const CString& text, Reply kind) {
+    if (m_broken || text.size() >= kCommandSize) return FALSE;
+    return Send(text) && ReadReply(kind);
 }
 
 BOOL CPop3Client::ReadLine(CString& line) {
     while (!m_received.TakeLine(line)) {
         if (m_replyBytes + m_received.size() > kLargestReply) return FALSE;
         char buffer[kReceiveSize];
-        int n = m_socket.Receive(buffer, kReceiveSize, m_deadline);
-        if (n <= 0) return FALSE;  // closed, failed or silent past the deadline
+        int n = m_socket.Receive(buffer, kReceiveSize, std::min(m_deadline, ProgressDeadline()));
+        if (n <= 0) return FALSE;  // closed, failed, silent past the deadline or too slow
+        m_visitBytes += static_cast<unsigned long long>(n);
         m_received.Append(buffer, static_cast<size_t>(n));
+        if (m_renewDeadline) m_deadline = CSocket::DeadlineAfter(m_replyLimitMs);
     }
-    m_replyBytes += line.size() + 2;
+    // A listing's lines are counted by ReadLines, which drops what is over its cap.
+    m_replyBytes = m_renewDeadline ? 0 : m_replyBytes + line.size() + 2;
     return m_replyBytes <= kLargestReply;
+}
+
+CSocket::Deadline CPop3Client::ProgressDeadline() const {
+    if (m_floorBytesPerMinute == 0) return net::Forever();
+    const auto earned = std::chrono::milliseconds(m_visitBytes * 60000 / m_floorBytesPerMinute);
+    return m_visitStart + std::chrono::milliseconds(m_graceMs) + earned;
 }
 
 BOOL CPop3Client::ReadReply(Reply kind) {
@@ -100,31 +188,56 @@ BOOL CPop3Client::ReadReply(Reply kind) {
         case Reply::Quit:
             return !pop3::IsNegative(m_status);
         case Reply::List:
+        case Reply::Stls:
+        case Reply::Capa:  // anything but +OK: the server has no CAPA
             return pop3::IsPositive(m_status);
         case Reply::Stat:
         case Reply::Top:
+        case Reply::Listing:
             break;
     }
     if (pop3::IsNegative(m_status)) return FALSE;
     if (!pop3::IsPositive(m_status)) return Broken();  // not POP3: nothing after it can be trusted
-    return kind == Reply::Stat ? pop3::ReadStatCount(m_status, m_messageCount) : ReadTop();
+    return kind == Reply::Stat ? pop3::ReadStatCount(m_status, m_messageCount) : TRUE;
 }
 
-BOOL CPop3Client::ReadTop() {
-    m_reply.clear();
+BOOL CPop3Client::ReadBodyLine(CString& line, bool& end) {
+    if (!ReadLine(line)) return FALSE;
+    end = line == ".";
+    if (!end && !line.empty() && line[0] == '.') line.erase(0, 1);  // dot-stuffing
+    return TRUE;
+}
+
+BOOL CPop3Client::ReadLines(std::vector<CString>& lines, size_t cap, bool& overCap) {
+    size_t bytes = 0;
+    overCap = false;
     CString line;
-    for (;;) {
-        if (!ReadLine(line)) return Broken();
-        if (line == ".") return TRUE;
-        if (!line.empty() && line[0] == '.') line.erase(0, 1);  // dot-stuffing
-        m_reply += line;
-        m_reply += "\r\n";
+    for (bool end = false;;) {
+        if (!ReadBodyLine(line, end)) return FALSE;
+        if (end) return TRUE;
+        bytes += line.size() + 2;
+        if (bytes > cap) {
+            overCap = true;
+            lines.clear();
+        }
+        if (!overCap) lines.push_back(std::move(line));
     }
 }
 
-BOOL CPop3Client::ParseHeaders() {
-    m_from = mail::HeaderText(m_reply, "From");
-    m_subject = mail::HeaderText(m_reply, "Subject");
+BOOL CPop3Client::ReadTop(Fetched& fetched) {
+    fetched.ok = FALSE;
+    if (!ReadReply(Reply::Top)) return FALSE;
     m_reply.clear();
+    CString line;
+    for (bool end = false; !end;) {
+        if (!ReadBodyLine(line, end)) return Broken();
+        if (end) break;
+        m_reply += line;
+        m_reply += "\r\n";
+    }
+    fetched.from = mail::HeaderText(m_reply, "From");
+    fetched.subject = mail::HeaderText(m_reply, "Subject");
+    fetched.size = pop3::SizeBeforeOctets(m_status);
+    fetched.ok = TRUE;
     return TRUE;
 }

@@ -15,7 +15,46 @@ BOOL ReadPort(const CString& text, UINT& port) {
     return TRUE;
 }
 
+struct Scheme {
+    const char* prefix;
+    TlsMode tls;
+};
+constexpr Scheme kSchemes[] = {
+    {"pop3s://", TlsMode::Implicit},
+    {"pop3+stls://", TlsMode::RequireStls},
+    {"pop3://", TlsMode::Plain},
+};
+
+bool StartsWithScheme(const CString& text, const char* prefix) {
+    size_t i = 0;
+    for (; prefix[i]; ++i) {
+        if (i >= text.size()) return false;
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+BOOL ParseServer(const CString& server, UINT defaultPort, ServerAddress& address) {
+    ServerAddress result;
+    CString rest = server;
+    for (const Scheme& scheme : kSchemes) {
+        if (StartsWithScheme(server, scheme.prefix)) {
+            result.tls = scheme.tls;
+            rest = server.substr(CString(scheme.prefix).size());
+            if (!rest.empty() && rest.back() == '/') rest.pop_back();
+            break;
+        }
+    }
+    if (rest.find("://") != CString::npos || rest.find('/') != CString::npos) return FALSE;
+    const UINT port = result.tls == TlsMode::Implicit ? kImplicitTlsPort : defaultPort;
+    if (!SplitServerPort(rest, port, result.host, result.port) || result.host.empty()) return FALSE;
+    address = result;
+    return TRUE;
+}
 
 BOOL SplitServerPort(const CString& server, UINT defaultPort, CString& host, UINT& port) {
     if (!server.empty() && server[0] == '[') {

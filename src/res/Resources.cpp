@@ -1,6 +1,7 @@
 #include "res/Resources.h"
 
 #include "platform/win/Template.h"
+#include "res/ConfigResources.h"
 #include "res/MailDialogs.h"
 #include "res/ResourceIds.h"
 
@@ -58,8 +59,7 @@ DialogTemplate AboutDialog() {
         {
             {-1, "Static", "128", 14, 15, 20, 20, kChild | SS_ICON},
             {-1, "Static", "QuorLine Version 3.10", 52, 11, 170, 8, kChild},
-            {-1, "Static", "A dial-up companion: it dials, keeps the line and watches the mail.", 52, 23, 170,
-             8, kChild},
+            {-1, "Static", "Dials the Internet, keeps the line and checks mail.", 52, 23, 170, 8, kChild},
             {-1, "Static", "Made by the QuorLine developers.", 52, 35, 170, 8, kChild},
             {-1, "Static", "Questions and fixes: see the README that came with it.", 52, 47, 115, 16, kChild},
             {IDOK, "Button", "OK", 171, 53, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
@@ -116,7 +116,14 @@ const char* kHelpIndex =
 }  // namespace
 
 void RegisterProgramResources() {
-    static const Catalog catalog{{MainDialog(), AboutDialog(), NewMailDialog(), CheckMailDialog()}, {MainMenu(), TrayMenu()}, {}, kHelpIndex};
+    static const Catalog catalog = [] {
+        Catalog c{{MainDialog(), AboutDialog(), NewMailDialog(), CheckMailDialog()},
+                  {MainMenu(), TrayMenu()},
+                  ConfigHelpTopics(),
+                  kHelpIndex};
+        for (auto& page : ConfigPageTemplates()) c.dialogs.push_back(std::move(page));
+        return c;
+    }();
     SetCatalog(&catalog);
 }
 

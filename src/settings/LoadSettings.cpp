@@ -18,6 +18,7 @@ void CMainDlg::LoadSettings() {
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(kExitWhenConnected));
     m_connection = reg.ReadString(kConnection);
     m_userName = reg.ReadString(kUserName);
+    WipePassword(m_password);
     m_password = ReadPassword(reg, kPassword);
     m_limitedTime = static_cast<int>(reg.ReadNumber(kLimitedTime));
     m_delay = static_cast<int>(reg.ReadNumber(kDelay));

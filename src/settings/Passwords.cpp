@@ -31,6 +31,10 @@ CString ReadPassword(CRegistry& reg, const char* name) {
     return UnprotectPassword(reg.ReadString(name));
 }
 
+void WipePassword(CString& plain) {
+    protect::Wipe(plain);
+}
+
 void WritePassword(CRegistry& reg, const char* name, const CString& plain) {
     CString stored;
     if (ProtectPassword(plain, &stored))

@@ -23,6 +23,9 @@ BOOL ProtectPassword(const CString& plain, CString* stored);
 CString UnprotectPassword(const CString& stored);
 
 CString ReadPassword(CRegistry& reg, const char* name);
+// Overwrites a password held in memory, then empties it: before it takes a
+// new value, so that the old one is not left in freed memory.
+void WipePassword(CString& plain);
 // Stores plain protected. When it cannot be protected nothing is written and
 // the store's own box for a value that cannot be set is shown.
 void WritePassword(CRegistry& reg, const char* name, const CString& plain);

@@ -75,9 +75,11 @@ void CRegistry::WriteValue(const char* name, DWORD type, const BYTE* data, DWORD
     HKEY key = nullptr;
     // A key that cannot be created leaves a null key, and setting the value
     // fails below.
-    RegCreateKeyExA(root ? root : m_root, keyPath ? keyPath : m_subKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                    kWriteAccess, nullptr, &key, nullptr);
-    if (RegSetValueExA(key, name, 0, type, data, size) != ERROR_SUCCESS) ReportCannotSet(name);
+    LONG rc = RegCreateKeyExA(root ? root : m_root, keyPath ? keyPath : m_subKey, 0, nullptr,
+                              REG_OPTION_NON_VOLATILE, kWriteAccess, nullptr, &key, nullptr);
+    if (rc != ERROR_WRITE_PROTECT) rc = RegSetValueExA(key, name, 0, type, data, size);
+    // A settings file that refuses every write has been reported once already.
+    if (rc != ERROR_SUCCESS && rc != ERROR_WRITE_PROTECT) ReportCannotSet(name);
     RegCloseKey(key);
 }
 

@@ -98,6 +98,16 @@ void DovecotServer::AddMailbox(const std::string& user, const std::string& passw
     m_mailboxes.push_back({user, password, messages});
 }
 
+void DovecotServer::EnableTls(const std::string& certificate, const std::string& key) {
+    m_certificate = certificate;
+    m_key = key;
+}
+
+std::string DovecotServer::TlsSettings() const {
+    if (m_certificate.empty()) return "ssl = no\n";
+    return "ssl = yes\nssl_cert = <" + m_certificate + "\nssl_key = <" + m_key + "\n";
+}
+
 std::string DovecotServer::address() const {
     return "127.0.0.1:" + std::to_string(m_port);
 }
@@ -162,8 +172,7 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
          << "info_log_path = " << m_dir << "/log/dovecot.log\n"
          << "protocols = pop3\n"
          << "listen = 127.0.0.1\n"
-         << "ssl = no\n"
-         << "disable_plaintext_auth = no\n"
+         << TlsSettings() << "disable_plaintext_auth = no\n"
          << "auth_mechanisms = plain login\n"
          << "auth_failure_delay = 0\n"
          << "first_valid_uid = " << uid << "\n"
@@ -174,7 +183,12 @@ bool DovecotServer::WriteFiles(unsigned port, std::string& error) {
          << "/users\n}\n"
          // No chroot: only root may, and a throwaway instance gains nothing by it.
          << "service pop3-login {\n  chroot =\n  inet_listener pop3 {\n    address = 127.0.0.1\n    port = "
-         << port << "\n  }\n}\n"
+         << port << "\n  }\n";
+    if (!m_certificate.empty()) {
+        conf << "  inet_listener pop3s {\n    address = 127.0.0.1\n    port = " << m_tlsPort
+             << "\n    ssl = yes\n  }\n";
+    }
+    conf << "}\n"
          << "service anvil {\n  chroot =\n  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
     if (!root) {
         conf << "default_internal_user = " << self << "\ndefault_login_user = " << self
@@ -240,7 +254,9 @@ bool DovecotServer::Launch(const std::string& program, unsigned port, std::strin
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        ::execl(program.c_str(), "dovecot", "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
+        // Under its full path: Dovecot finds itself again through argv[0],
+        // and a normal user's PATH has no /usr/sbin.
+        ::execl(program.c_str(), program.c_str(), "-F", "-c", conf.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::setpgid(pid, pid);
@@ -275,7 +291,12 @@ bool DovecotServer::Start(std::string& error) {
     // it; then try another one.
     for (int attempt = 0; attempt < kStartAttempts; ++attempt) {
         unsigned port = FreeLoopbackPort();
-        if (port == 0 || !WriteFiles(port, error)) return false;
+        if (!m_certificate.empty()) m_tlsPort = FreeLoopbackPort();
+        if (port == 0 || (!m_certificate.empty() && (m_tlsPort == 0 || m_tlsPort == port)) ||
+            !WriteFiles(port, error)) {
+            if (port != 0 && port == m_tlsPort) continue;
+            return false;
+        }
         if (Launch(program, port, error)) {
             m_port = port;
             return true;

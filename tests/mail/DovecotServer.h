@@ -20,6 +20,9 @@ class DovecotServer {
     // Call before Start.
     void AddMailbox(const std::string& user, const std::string& password,
                     const std::vector<std::string>& messages);
+    // Offers STLS on the plain port and TLS from the first byte on a second
+    // one, with this certificate and key (files). Call before Start.
+    void EnableTls(const std::string& certificate, const std::string& key);
     // FALSE with the reason (and the server's log) in error.
     bool Start(std::string& error);
     // Replaces the messages of a mailbox while the server runs (as if mail
@@ -27,6 +30,8 @@ class DovecotServer {
     bool SetMessages(const std::string& user, const std::vector<std::string>& messages);
     // "127.0.0.1:port", the server entry for Login.
     std::string address() const;
+    // The port that speaks TLS from the first byte (with EnableTls).
+    unsigned tlsPort() const { return m_tlsPort; }
     std::string Log() const;
 
   private:
@@ -37,6 +42,7 @@ class DovecotServer {
     bool Launch(const std::string& program, unsigned port, std::string& error);
     void Stop();
     bool WriteFiles(unsigned port, std::string& error);
+    std::string TlsSettings() const;
     bool WriteMessages(const Mailbox& box);
 
     bool m_root = false;
@@ -45,5 +51,7 @@ class DovecotServer {
     std::string m_dir;
     std::vector<Mailbox> m_mailboxes;
     unsigned m_port = 0;
+    unsigned m_tlsPort = 0;
+    std::string m_certificate, m_key;
     pid_t m_pid = -1;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,53 @@ TEST(MailHeaders, LeavesAWordThatCannotBeDecodedAsWritten) {
     // The good word beside a bad one is still decoded, and the blank between
     // them stays, since one of them is not an encoded word.
     EXPECT_EQ(mail::DecodeEncodedWords("=?UTF-8?Q?=FF?= =?UTF-8?Q?ok=21?="), "=?UTF-8?Q?=FF?= ok!");
+}
+
+TEST(MailHeaders, DecodingCostsNoMoreThanTheHeaderIsLong) {
+    // Unclosed words used to send a search for "?=" to the end of the value
+    // from every "=?": this one took minutes.
+    CString unclosed;
+    while (unclosed.size() < 256 * 1024) unclosed += "=?a?q?x";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(mail::DecodeEncodedWords(unclosed), unclosed);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    // Words longer than the 75 characters mailers should keep to still decode.
+    CString longWord = "=?UTF-8?Q?";
+    for (int i = 0; i < 200; ++i) longWord += "=C3=A9";
+    EXPECT_EQ(mail::DecodeEncodedWords(longWord + "?="), [] {
+        CString e;
+        for (int i = 0; i < 200; ++i) e += "\xC3\xA9";
+        return e;
+    }());
+}
+
+TEST(MailHeaders, ShowsOnlyValidUtf8OnOneLine) {
+    const HeaderCase cases[] = {
+        {"UCS-4 above U+10FFFF", "Subject: =?UCS-4?B?AAAAQX////8AAABC?=\r\n", "Subject",
+         "A\xEF\xBF\xBD"
+         "B"},
+        {"raw Latin-1", "From: J\xF6rg M\xFCller\r\n", "From", "J\xC3\xB6rg M\xC3\xBCller"},
+        {"raw UTF-8 stays", "From: J\xC3\xB6rg\r\n", "From", "J\xC3\xB6rg"},
+        {"raw surrogate form", "Subject: a\xED\xA0\x80z\r\n", "Subject", "a\xC3\xAD\xC2\xA0\xC2\x80z"},
+        {"a word that fails stays, as Latin-1", "Subject: =?X-NONE?Q?\xE9?=\r\n", "Subject",
+         "=?X-NONE?Q?\xC3\xA9?="},
+        {"line separators", "Subject: =?UTF-8?Q?a=E2=80=A8b=E2=80=A9c=C2=85d?=\r\n", "Subject", "a b c d"},
+        {"raw line separator", "Subject: one\xE2\x80\xA8two\r\n", "Subject", "one two"},
+    };
+    for (const HeaderCase& c : cases) {
+        EXPECT_EQ(mail::HeaderText(c.block, c.name), c.shown) << c.what;
+    }
+}
+
+TEST(MailHeaders, CutsALongFieldOnACharacterBoundary) {
+    CString subject = "a";
+    while (subject.size() < 1024 * 1024) subject += "\xC3\xA9";
+    const CString shown = mail::HeaderText("Subject: " + subject + "\r\n", "Subject");
+    ASSERT_EQ(shown.size(), mail::kLongestShown - 1);  // the next "\xC3\xA9" would not fit
+    EXPECT_EQ(shown, subject.substr(0, mail::kLongestShown - 1));
+    // A blank at the cut is not left at the end.
+    EXPECT_EQ(mail::HeaderText("Subject: " + CString(mail::kLongestShown - 1, 'x') + "  y\r\n", "Subject"),
+              CString(mail::kLongestShown - 1, 'x'));
 }
 
 }  // namespace

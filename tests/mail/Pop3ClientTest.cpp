@@ -51,6 +51,7 @@ std::unique_ptr<CPop3Client> NewClient(DWORD limitMs = kLimitMs) {
     auto client = std::make_unique<CPop3Client>();
     client->SetLineCheck([] { return TRUE; });
     client->SetReplyTimeLimit(limitMs);
+    client->SetHeaderCache(nullptr);
     return client;
 }
 
@@ -72,8 +73,8 @@ TEST(Pop3Client, ReadsTheMailboxHoweverTheRepliesArrive) {
         EXPECT_EQ(client->GetMessageCount(), 2);
         EXPECT_EQ(ReadMailbox(*client), kMailbox);
         EXPECT_TRUE(client->Quit());
-        EXPECT_EQ(server.Received(),
-                  (Lines{"USER ann", "PASS secret", "STAT ", "TOP 1 20", "TOP 2 20", "LIST 2", "QUIT "}));
+        EXPECT_EQ(server.Received(), (Lines{"CAPA", "USER ann", "PASS secret", "STAT ", "TOP 1 20",
+                                            "TOP 2 20", "LIST", "LIST 2", "QUIT "}));
     }
 }
 
@@ -85,25 +86,28 @@ TEST(Pop3Client, LoginFailsOnARefusalOrAMissingReply) {
         Lines received;
     } cases[] = {
         {"-ERR greeting", [](ScriptedServer& s) { s.Greet("-ERR go away\r\n"); }, FALSE, {}},
-        {"-ERR to USER", [](ScriptedServer& s) { s.On("USER ann", "-ERR who?\r\n"); }, FALSE, {"USER ann"}},
+        {"-ERR to USER",
+         [](ScriptedServer& s) { s.On("USER ann", "-ERR who?\r\n"); },
+         FALSE,
+         {"CAPA", "USER ann"}},
         {"-ERR to PASS",
          [](ScriptedServer& s) { s.On("PASS secret", "-ERR [AUTH] Authentication failed.\r\n"); },
          FALSE,
-         {"USER ann", "PASS secret"}},
+         {"CAPA", "USER ann", "PASS secret"}},
         {"closed before the greeting", [](ScriptedServer& s) { s.Greet("", Then::Close); }, FALSE, {}},
         {"silent greeting", [](ScriptedServer& s) { s.Greet("", Then::Silence); }, FALSE, {}},
         {"greeting cut short", [](ScriptedServer& s) { s.Greet("+OK rea", Then::Close); }, FALSE, {}},
         {"closed after USER",
          [](ScriptedServer& s) { s.On("USER ann", "", Then::Close); },
          FALSE,
-         {"USER ann"}},
+         {"CAPA", "USER ann"}},
         {"odd but not refused",
          [](ScriptedServer& s) {
              s.Greet("* hello there\r\n");
              s.On("USER ann", "\r\n");
          },
          TRUE,
-         {"USER ann", "PASS secret"}},
+         {"CAPA", "USER ann", "PASS secret"}},
     };
     for (const Case& c : cases) {
         ScriptedServer server;
@@ -196,7 +200,7 @@ TEST(Pop3Client, ACutSilentOrForeignTopReplyFailsAndEndsTheConversation) {
         EXPECT_FALSE(client->Top(2, 20)) << c.what;
         EXPECT_FALSE(client->Quit()) << c.what;
         client.reset();
-        EXPECT_EQ(server.Received(), (Lines{"USER ann", "PASS secret", "TOP 1 20"})) << c.what;
+        EXPECT_EQ(server.Received(), (Lines{"CAPA", "USER ann", "PASS secret", "TOP 1 20"})) << c.what;
     }
 }
 
@@ -227,7 +231,7 @@ TEST(Pop3Client, TakesTheSizeFromTheStatusLineOrElseFromList) {
         EXPECT_EQ(client->m_size, c.size) << c.status;
         EXPECT_EQ(client->Quit(), c.inStep) << c.status;
         client.reset();
-        Lines expected = {"USER ann", "PASS secret", "TOP 1 20"};
+        Lines expected = {"CAPA", "USER ann", "PASS secret", "TOP 1 20"};
         if (c.list) expected.push_back("LIST 1");
         if (c.inStep) expected.push_back("QUIT ");
         EXPECT_EQ(server.Received(), expected) << c.status;
@@ -284,6 +288,25 @@ TEST(Pop3Client, AsksWhetherTheLineIsUpBeforeConnecting) {
         EXPECT_EQ(server.Connections(), up ? 1 : 0);
     }
     EXPECT_EQ(asked, 2);
+}
+
+TEST(Pop3Client, AVisitSlowerThanTheProgressFloorEnds) {
+    // Every reply comes well inside its own limit, a byte every few
+    // milliseconds, but the visit as a whole falls behind.
+    ScriptedServer server;
+    Standard(server, false);
+    server.On("TOP 1 20", TopReply({"+OK", "From: Ann", "X-Padding: " + std::string(1500, 'x'), "", "."}));
+    auto client = NewClient(20000);
+    client->SetProgressFloor(600000, 300);  // 10 bytes a millisecond after 0.3 s
+    ASSERT_TRUE(LogIn(*client, server));
+    ASSERT_TRUE(client->Stat());
+    server.SendBytewise();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client->Top(1, 20));
+    EXPECT_LT(SecondsSince(start), 2.0);
+    EXPECT_FALSE(client->Quit());
+    client.reset();
+    EXPECT_EQ(server.Received().back(), "TOP 1 20");
 }
 
 }  // namespace

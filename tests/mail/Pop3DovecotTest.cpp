@@ -118,6 +118,22 @@ TEST_F(Pop3Dovecot, ReadsAMailboxOfHundredsOfMessages) {
     EXPECT_TRUE(client->Quit());
 }
 
+TEST_F(Pop3Dovecot, ASecondCheckOfAnUnchangedMailboxShowsTheSameByteForByte) {
+    CHeaderCache cache;
+    Lines read[2];
+    for (Lines& r : read) {
+        auto client = LoggedIn("many", "hundreds");
+        ASSERT_TRUE(client);
+        client->SetHeaderCache(&cache);
+        ASSERT_TRUE(client->Stat());
+        r = ReadMailbox(*client);
+        EXPECT_TRUE(client->Quit());
+    }
+    EXPECT_EQ(cache.size(), static_cast<size_t>(kMany));
+    EXPECT_EQ(read[1], read[0]);
+    EXPECT_EQ(read[0].size(), static_cast<size_t>(kMany));
+}
+
 TEST_F(Pop3Dovecot, AWrongPasswordOrUnknownUserFailsLogin) {
     for (auto [user, password] : {std::pair{"ann", "wrong"}, std::pair{"nobody-here", "secret"}}) {
         CPop3Client client;

@@ -60,7 +60,7 @@ TEST(Pop3Line, LogsInWhenTheConfiguredEntryIsConnected) {
     Script(server);
     ModalRecorder modals;
     EXPECT_TRUE(LoginOnWorker(server));
-    EXPECT_EQ(server.Received(), (std::vector<std::string>{"USER ann", "PASS secret"}));
+    EXPECT_EQ(server.Received(), (std::vector<std::string>{"CAPA", "USER ann", "PASS secret"}));
     EXPECT_TRUE(modals.boxTexts().empty());
 }
 

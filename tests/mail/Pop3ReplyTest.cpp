@@ -36,11 +36,20 @@ TEST(Pop3Reply, ReadsTheStatCount) {
 
 TEST(Pop3Reply, TakesTheSizeBeforeOctetsOrFromList) {
     const std::pair<const char*, const char*> status[] = {
-        {"+OK 1234 octets", "1234"},  {"+OK message follows (1234 octets)", "1234"},
-        {"+OK 567octets", "567"},     {"+OK 2 messages (890 Octets)", "890"},
-        {"+OK octets follow 12", ""}, {"+OK", ""},
+        {"+OK 1234 octets", "1234"},
+        {"+OK message follows (1234 octets)", "1234"},
+        {"+OK 567octets", "567"},
+        {"+OK 2 messages (890 Octets)", "890"},
+        {"+OK octets follow 12", ""},
+        {"+OK", ""},
+        {"+OK -12 octets", ""},
+        {"+OK 1.5 octets", ""},
+        {"+OK 18446744073709551615 octets", "18446744073709551615"},
+        {"+OK 18446744073709551616 octets", ""},
+        {"+OK 000000000000000000001 octets", ""},
     };
     for (const auto& [line, size] : status) EXPECT_EQ(pop3::SizeBeforeOctets(line), size) << line;
+    EXPECT_EQ(pop3::SizeBeforeOctets("+OK " + CString(1000000, '7') + " octets"), "");
 
     struct ListCase {
         const char* reply;
@@ -54,6 +63,9 @@ TEST(Pop3Reply, TakesTheSizeBeforeOctetsOrFromList) {
         {"+OK 3 59x", 3, ""},
         {"+OK3 597", 3, ""},
         {"-ERR no such message", 3, ""},
+        {"+OK 1 9223372036854775809", 1, "9223372036854775809"},
+        {"+OK 1 18446744073709551616", 1, ""},
+        {"+OK 1 99999999999999999999999999", 1, ""},
     };
     for (const ListCase& c : lists) EXPECT_EQ(pop3::SizeFromList(c.reply, c.message), c.size) << c.reply;
 }
@@ -88,6 +100,35 @@ TEST(ServerAddress, SplitsAPortOffTheHost) {
         EXPECT_EQ(mail::SplitServerPort(c.server, 110, host, port), c.ok) << c.server;
         EXPECT_EQ(host, c.host) << c.server;
         EXPECT_EQ(port, c.port) << c.server;
+    }
+}
+
+TEST(ServerAddress, ReadsHowTheConnectionIsSecured) {
+    using mail::TlsMode;
+    struct Case {
+        const char* server;
+        BOOL ok;
+        const char* host;
+        UINT port;
+        TlsMode tls;
+    } cases[] = {
+        {"mail.example.org", TRUE, "mail.example.org", 110, TlsMode::UpgradeWhenOffered},
+        {"pop3s://mail.example.org", TRUE, "mail.example.org", 995, TlsMode::Implicit},
+        {"POP3S://mail.example.org:1995/", TRUE, "mail.example.org", 1995, TlsMode::Implicit},
+        {"pop3s://[::1]", TRUE, "::1", 995, TlsMode::Implicit},
+        {"pop3+stls://mail.example.org", TRUE, "mail.example.org", 110, TlsMode::RequireStls},
+        {"pop3://10.0.0.1:2110", TRUE, "10.0.0.1", 2110, TlsMode::Plain},
+        {"imap://mail.example.org", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://host/inbox", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+        {"pop3s://host:0", FALSE, "", 0, TlsMode::UpgradeWhenOffered},
+    };
+    for (const Case& c : cases) {
+        mail::ServerAddress address;
+        EXPECT_EQ(mail::ParseServer(c.server, 110, address), c.ok) << c.server;
+        EXPECT_EQ(address.host, c.host) << c.server;
+        EXPECT_EQ(address.port, c.port) << c.server;
+        EXPECT_EQ(address.tls, c.tls) << c.server;
     }
 }
 

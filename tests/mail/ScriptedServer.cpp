@@ -120,6 +120,7 @@ void ScriptedServer::Serve(int fd) {
     for (;;) {
         if (!Send(fd, step.reply) || step.then == Then::Close) return;
         if (step.then == Then::Silence) return Hold(fd);
+        if (pending.find('\n') != std::string::npos) ++m_pipelined;
         size_t lf;
         while ((lf = pending.find('\n')) == std::string::npos) {
             if (m_stop) return;

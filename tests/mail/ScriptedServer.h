@@ -34,6 +34,9 @@ class ScriptedServer {
     // The command lines received so far, in order, and the connections accepted.
     std::vector<std::string> Received() const;
     int Connections() const { return m_connections; }
+    // Command lines that had arrived before the reply to the one ahead of
+    // them was sent: the client did not wait for it.
+    int Pipelined() const { return m_pipelined; }
 
   private:
     struct Step {
@@ -54,6 +57,7 @@ class ScriptedServer {
     mutable std::mutex m_mutex;
     std::vector<std::string> m_received;
     std::atomic<int> m_connections{0};
+    std::atomic<int> m_pipelined{0};
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -1,4 +1,8 @@
 // The service on the simulated line, within one process, on the test clock.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstring>
 
 #include "platform/ras/RasErrors.h"
@@ -141,19 +145,78 @@ TEST_F(ServiceTest, AHandleStaysValidUntilItsPortIsReleased) {
     ASSERT_EQ(State(h), RASCS_Connected);
 
     EXPECT_EQ(RasHangUpA(h), 0u);
-    EXPECT_EQ(State(h), RASCS_Connected);  // keeps its last state meanwhile
+    EXPECT_EQ(State(h), RASCS_Disconnected);  // no longer up, though still listed
     EXPECT_EQ(Connections().size(), 1u);
-    HRASCONN again = 0;
-    EXPECT_EQ(Dial("Fast", &again), ERROR_PORT_NOT_AVAILABLE);
     m_clock->Advance(999);
-    EXPECT_EQ(State(h), RASCS_Connected);
+    EXPECT_EQ(State(h), RASCS_Disconnected);
     m_clock->Advance(1);
     EXPECT_EQ(State(h), -1);
     EXPECT_TRUE(Connections().empty());
     EXPECT_EQ(RasHangUpA(h), ERROR_INVALID_HANDLE);
+}
 
-    ASSERT_EQ(Dial("Fast", &again), 0u);
-    EXPECT_NE(again, h);
+// A call of an entry whose previous call is only being released waits in
+// its port-opening step for the port, then dials.
+TEST_F(ServiceTest, ACallWaitsForThePortItsEntrysLastCallIsReleasing) {
+    HRASCONN old = 0, again = 0;
+    ASSERT_EQ(Dial("Slow", &old), 0u);
+    m_clock->Advance(3000);
+    ASSERT_EQ(State(old), RASCS_Connected);
+    RasHangUpA(old);
+    m_clock->Advance(400);
+    ASSERT_EQ(Dial("Slow", &again), 0u);
+    m_clock->Advance(599);
+    ASSERT_EQ(NotesOf(again).size(), 1u);
+    EXPECT_EQ(NotesOf(again)[0].state, RASCS_OpenPort);
+    EXPECT_EQ(State(again), RASCS_OpenPort);
+    HRASCONN third = 0;
+    EXPECT_EQ(Dial("Slow", &third), ERROR_PORT_NOT_AVAILABLE);  // a call in progress holds it
+
+    m_clock->Advance(1);  // the old port is free: the call goes on, its answer 3 s from here
+    EXPECT_EQ(State(old), -1);
+    EXPECT_EQ(State(again), RASCS_ConnectDevice);
+    m_clock->Advance(2999);
+    EXPECT_EQ(State(again), RASCS_ConnectDevice);
+    m_clock->Advance(1);
+    EXPECT_EQ(State(again), RASCS_Connected);
+    EXPECT_EQ(NotesOf(again).back().error, 0u);
+}
+
+// A port that another process keeps past the bound: the call ends with 633
+// through its notification, as any failed call.
+TEST_F(ServiceTest, APortThatIsNeverReleasedEndsTheWaitingCallWith633) {
+    ASSERT_TRUE(Connections().empty());  // the folder exists from here
+    const std::string folder = std::getenv("QUORLINE_RAS_DIR");
+    std::ofstream(folder + "/call-0000abcd")
+        << "quorline-ras call 1\nhandle=43981\nentry=Fast\nstate=8193\nreleasing=1\n";
+    const int release = open((folder + "/call-0000abcd.release").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_EQ(flock(release, LOCK_EX), 0);
+    ASSERT_EQ(State(0xabcd), RASCS_Disconnected);
+
+    HRASCONN h = 0;
+    ASSERT_EQ(Dial("Fast", &h), 0u);
+    m_clock->Advance(7999);
+    EXPECT_EQ(NotesOf(h).size(), 1u);
+    m_clock->Advance(1);
+    const auto notes = NotesOf(h);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes.back().state, RASCS_OpenPort);
+    EXPECT_EQ(notes.back().error, ERROR_PORT_NOT_AVAILABLE);
+    DWORD error = 0;
+    EXPECT_EQ(State(h, &error), RASCS_OpenPort);
+    EXPECT_EQ(error, ERROR_PORT_NOT_AVAILABLE);
+    RasHangUpA(h);
+    m_clock->Advance(1000);
+
+    // Released by the other process meanwhile: the next call waits no longer.
+    HRASCONN next = 0;
+    ASSERT_EQ(Dial("Fast", &next), 0u);
+    m_clock->Advance(300);
+    EXPECT_EQ(NotesOf(next).size(), 1u);
+    close(release);
+    m_clock->Advance(100);
+    EXPECT_EQ(State(next), RASCS_Connected);
+    EXPECT_EQ(State(0xabcd), -1);
 }
 
 TEST_F(ServiceTest, HangingUpACallInProgressEndsItWithUserDisconnection) {

@@ -114,7 +114,7 @@ TEST(HiveRobustness, ThreadsAndProcessesWritingAtOnceLoseNothing) {
         }
     }
     EXPECT_EQ(lost, 0);
-    EXPECT_EQ(file.Find(kKey)->values.size(), size_t{(kThreads + kProcesses) * kEach});
+    EXPECT_EQ(file.Find(kKey)->values().size(), size_t{(kThreads + kProcesses) * kEach});
     EXPECT_TRUE(hive.boxes.empty());
 }
 

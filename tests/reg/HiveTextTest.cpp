@@ -29,7 +29,7 @@ TEST(HiveText, WritesThePinnedFormatAndReadsItBack) {
     key.Set("Name", REG_SZ,
             "a\\b\"c\r\n\td\x01\x7f Gr\xC3\xBC\xC3\x9F"
             "e\xE9");
-    key.Set("Empty", REG_SZ, std::string(1, '\0'));  // the program's empty string
+    key.Set("Empty", REG_SZ, "");
     key.Set("Nul", REG_SZ, std::string("x\0y", 3));
     key.Set("Blob", REG_BINARY, std::string("\x00\xff", 2));
     key.Set("Short", REG_DWORD, "ab");  // not four bytes: kept as hex
@@ -122,5 +122,36 @@ TEST(HiveText, RefusesWhatIsNotAHive) {
         std::string error;
         EXPECT_FALSE(ParseHive(c.text, &error)) << c.text;
         EXPECT_EQ(error.rfind("line " + std::to_string(c.line) + ":", 0), 0u) << c.text << " -> " << error;
+    }
+}
+
+TEST(HiveText, AParseGivesBackEveryValueByteForByte) {
+    // Each value as a line of the file, and the bytes it must hold after a
+    // parse, and again after writing and parsing that once more.
+    const struct {
+        std::string line;
+        DWORD type;
+        std::string data;
+    } cases[] = {
+        {"\"v\"=\"x\\x00\\x00\\x00\"", REG_SZ, std::string("x\0\0\0", 4)},
+        {"\"v\"=\"\\x00\"", REG_SZ, std::string(1, '\0')},
+        {"\"v\"=hex(1):41,00,00", REG_SZ, std::string("A\0\0", 3)},
+        {"\"v\"=hex(1):", REG_SZ, ""},
+        {"\"v\"=hex(4):01,02,03,04,05", REG_DWORD, "\x01\x02\x03\x04\x05"},
+        {"\"v\"=hex(0):", REG_NONE, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = "REGEDIT4\n\n[HKEY_CURRENT_USER\\K]\n" + c.line + "\n";
+        for (int round = 0; round < 3; ++round) {
+            std::string error;
+            const auto hive = ParseHive(text, &error);
+            ASSERT_TRUE(hive) << error;
+            const reg::Value* v = Find(*hive, "K", "v");
+            ASSERT_TRUE(v);
+            EXPECT_EQ(v->type, c.type);
+            EXPECT_EQ(v->data, c.data);
+            text = FormatHive(*hive);
+        }
     }
 }

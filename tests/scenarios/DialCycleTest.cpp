@@ -2,6 +2,10 @@
 // call, the redial and time-out waits, Next and Stop, and the number plan.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 
 #include "res/ResourceIds.h"
 #include "settings/SettingsKeys.h"
@@ -235,8 +239,9 @@ TEST(DialCycle, EmptyPlanDialsTheEntrysOwnNumber) {
     });
 }
 
-// A call that never starts: logged, and the cycle ends with no timer and the
-// buttons as they were.
+// A call that never starts: logged, and the cycle ends as a failed call does:
+// idle buttons, the mail dials that waited for it over, and only the offline
+// schedule's count running again.
 TEST(DialCycle, RefusedCallEndsTheCycle) {
     struct Case {
         const char* connection;
@@ -253,13 +258,18 @@ TEST(DialCycle, RefusedCallEndsTheCycle) {
         Configure(s, "connect", 30, 60, c.normal);
         s.SetString(settings::kConnection, c.connection);
         s.Run([&c](Scenario& s) {
+            CMainDlg& d = s.dlg();
+            d.m_schedule = d.m_scheduleDial = d.m_checkNowDial = 1;
             s.Click(ids::kStart);
             s.Advance(5000);
             EXPECT_EQ(s.LogLines().back(), c.line);
             EXPECT_EQ(Dialed(s).size(), 1u);
             EXPECT_EQ(s.Log().find("Connected"), std::string::npos);
-            EXPECT_FALSE(s.dlg().m_dialing);
-            EXPECT_TRUE(s.Timers().empty());
+            EXPECT_FALSE(d.m_dialing);
+            EXPECT_FALSE(d.m_scheduleDial);
+            EXPECT_FALSE(d.m_checkNowDial);
+            EXPECT_EQ(s.Timers(), std::vector<UINT_PTR>{13});
+            EXPECT_EQ(s.Caption(), "QuorLine Offline Schedule Check Email");
             EXPECT_TRUE(Idle(s));
         });
     }
@@ -318,4 +328,41 @@ TEST_P(OtherDial, ConnectionOnlyGoesIdle) {
 INSTANTIATE_TEST_SUITE_P(DialCycle, OtherDial, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "CheckNow" : "Schedule"; });
 
+// The notification hands its text over in two steps, the hidden field's text
+// and then the Event command; a refresh in between (a tick of the call-time
+// counter) must leave the new text for the command to read.
+TEST(DialCycle, ARefreshBetweenHandOverAndEventKeepsTheEvent) {
+    Scenario s;
+    Configure(s, "connect");
+    s.Run([](Scenario& s) {
+        s.dlg().m_event.clear();
+        ::SetWindowTextA(::GetDlgItem(s.dlg().m_hWnd, ids::kEvent), "Connected");
+        s.dlg().TickElapsed();
+        s.Command(ids::kEventCommand);
+        EXPECT_EQ(s.LogLines(), std::vector<std::string>{"Connected to Internet."});
+    });
+}
+
 }  // namespace
+
+TEST(DialCycle, TheLineMonitorIsStartedWhereItIsInstalled) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(std::getenv("QL_TEST_DIR")) / "bin";
+    const fs::path ran = folder / "ran";
+    fs::create_directories(folder);
+    std::ofstream(folder / "rasmon.exe") << "#!/bin/sh\necho started >> '" << ran.string() << "'\n";
+    fs::permissions(folder / "rasmon.exe", fs::perms::owner_all);
+    const std::string saved = std::getenv("PATH");
+    setenv("PATH", (folder.string() + ":" + saved).c_str(), 1);
+    Scenario s;
+    Configure(s, "busy");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing ", 2000));
+        // The monitor runs in real time.
+        for (int i = 0; i < 100 && !fs::exists(ran); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(fs::exists(ran));
+    });
+    setenv("PATH", saved.c_str(), 1);
+}

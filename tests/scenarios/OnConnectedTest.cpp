@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/ras/RasApi.h"
+#include "platform/ras/Service.h"
 #include "platform/reg/RegApi.h"
 #include "res/ResourceIds.h"
 #include "settings/SettingsKeys.h"
@@ -124,6 +125,31 @@ TEST(OnConnected, ExitWhenConnectedLeavesTheConnectionUpForTheNextStart) {
     });
 }
 
+// A connection already up at start-up: the on-connect actions, then the
+// window hides as after any start, or the program ends when asked to.
+TEST(OnConnected, UpAtStartUpHidesOrEndsWithEitherSwitch) {
+    HRASCONN handle = 0;  // stays up through every start
+    for (DWORD exitWhenConnected : {0u, 1u})
+        for (DWORD autoStart : {0u, 1u}) {
+            Scenario s;
+            Configure(s);
+            s.SetNumber(settings::kExitWhenConnected, exitWhenConnected);
+            s.SetNumber(settings::kAutoStartDial, autoStart);
+            if (!handle) {
+                ASSERT_EQ(ras::Service::Get().Connect("Net", "555-0100", &handle), 0u);
+            }
+            s.Run([&](Scenario& s) {
+                s.Advance(700);
+                EXPECT_FALSE(s.Visible()) << exitWhenConnected << autoStart;
+                EXPECT_FALSE(s.TimerRunning(14)) << exitWhenConnected << autoStart;
+                EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 1);
+                EXPECT_EQ(s.Log().find("Dialing "), std::string::npos);
+            });
+            EXPECT_EQ(s.EndedItself(), exitWhenConnected == 1) << autoStart;
+            EXPECT_TRUE(NetIsUp());
+        }
+}
+
 TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {
     Scenario s;
     Configure(s);
@@ -140,6 +166,24 @@ TEST(OnConnected, ReconnectPromptIsClosedAndTheDialGoesAhead) {
         EXPECT_FALSE(::FindWindowA(nullptr, "Reestablish Connection"));
         EXPECT_EQ(Count(s.Log(), "Dialing 111"), 2);
         EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 2);
+    });
+}
+
+// A value with a relative folder means that folder under our own working
+// folder, for the check and for the program alike.
+TEST(OnConnected, ARelativeLaunchValueStartsInItsFolder) {
+    const fs::path base = fs::path(reg::HiveFolder()) / "work";
+    fs::create_directories(base);
+    fs::current_path(base);  // the test's own, as the program never moves it
+    Script(base / "sub", "rel");
+    Scenario s;
+    Configure(s);
+    s.SetString("launch1", "sub/rel.sh");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Launching rel.sh ......\r\n", 5000));
+        EXPECT_TRUE(s.modals().boxTexts().empty());
+        EXPECT_EQ(WaitForFile(base / "sub" / "ran-rel.txt"), (base / "sub").string());
     });
 }
 

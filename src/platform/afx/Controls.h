@@ -8,6 +8,10 @@ class CEdit : public CWnd {
     void LineScroll(int lines, int chars = 0);
     void SetSel(int start, int end);
     int GetLineCount();
+    void GetSel(int& start, int& end) const;
+    // The index of the first character of a line; -1: the caret's line.
+    int LineIndex(int line = -1) const;
+    void ScrollCaret();
 };
 
 class CButton : public CWnd {
@@ -28,4 +32,14 @@ class CListBox : public CWnd {
     int GetCurSel() const;
     int SetCurSel(int index);
     CString GetText(int index) const;
+    void SetHorizontalExtent(int pixels);
+    int GetHorizontalExtent() const;
+};
+
+// An up-down control: steps its buddy edit within its range.
+class CSpinButtonCtrl : public CWnd {
+  public:
+    CWnd* SetBuddy(CWnd* buddy);
+    void SetRange(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
 };

@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "platform/net/TcpStream.h"
+#include "platform/net/TlsStream.h"
 
 namespace {
 
@@ -28,7 +29,30 @@ CSocket::Deadline CSocket::DeadlineAfter(DWORD ms) {
 }
 
 net::Stream* CSocket::Io() const {
+    if (m_tls) return m_tls.get();
     return m_tcp.get();
+}
+
+BOOL CSocket::StartTls(LPCSTR host, Deadline deadline) {
+    if (!m_tcp || !m_tcp->IsConnected() || m_tls || !host) {
+        m_tlsFailure = "no connection to start TLS on";
+        m_lastError = WSAENOTSOCK;
+        return FALSE;
+    }
+    m_tls = std::make_unique<net::TlsStream>(*m_tcp);
+    if (m_tls->Handshake(host, deadline)) {
+        m_tlsFailure.clear();
+        m_lastError = 0;
+        return TRUE;
+    }
+    m_tlsFailure = m_tls->failure();
+    m_lastError = ErrorCode(m_tls->error());
+    m_tcp->Close();  // half a handshake: nothing more can be said on it
+    return FALSE;
+}
+
+BOOL CSocket::IsEncrypted() const {
+    return m_tls && m_tls->IsOpen() ? TRUE : FALSE;
 }
 
 BOOL CSocket::Create() {

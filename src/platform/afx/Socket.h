@@ -9,9 +9,12 @@
 #include "platform/net/Stream.h"
 #include "platform/win/WinTypes.h"
 
+#include "platform/afx/String.h"
+
 namespace net {
 class TcpStream;
-}
+class TlsStream;
+}  // namespace net
 
 constexpr int SOCKET_ERROR = -1;
 
@@ -40,6 +43,13 @@ class CSocket {
     // within the connect time limit; FALSE on failure.
     BOOL Connect(LPCSTR hostAddress, UINT port);
     void SetConnectTimeLimit(DWORD ms) { m_connectLimitMs = ms; }
+    // Starts TLS on the connected socket, verifying the server's certificate
+    // for host; from then on every byte sent and received is encrypted.
+    // FALSE, with the reason in GetTlsFailure, when the handshake or the
+    // verification fails (the socket is then of no further use).
+    BOOL StartTls(LPCSTR host, Deadline deadline);
+    const CString& GetTlsFailure() const { return m_tlsFailure; }
+    BOOL IsEncrypted() const;
 
     // Sends all len bytes: returns len, or SOCKET_ERROR. Flags are not used.
     int Send(const void* buffer, int len, int flags = 0);
@@ -57,12 +67,14 @@ class CSocket {
     static Deadline DeadlineAfter(DWORD ms);
 
   private:
-    // The stream that carries the bytes: the TCP connection itself today; an
-    // encrypting layer would sit over it here.
+    // The stream that carries the bytes: the TLS layer once started, else
+    // the TCP connection itself.
     net::Stream* Io() const;
     int Result(long n);
 
     std::unique_ptr<net::TcpStream> m_tcp;
+    std::unique_ptr<net::TlsStream> m_tls;  // over m_tcp, so it goes first
+    CString m_tlsFailure;
     DWORD m_connectLimitMs = kConnectTimeLimitMs;
     int m_lastError = 0;
 };

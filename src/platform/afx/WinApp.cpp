@@ -1,18 +1,23 @@
 #include "platform/afx/WinApp.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
+#include "platform/afx/Instance.h"
 #include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
+#include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
+#include "platform/win/WinApi.h"
 #include "platform/win/WindowThread.h"
 
 namespace {
@@ -26,7 +31,8 @@ void OnSignal(int) {
 
 // SIGTERM and SIGINT end the program the way "Exit" does: WM_QUIT.
 void CatchTermination(QApplication& app) {
-    if (::pipe(g_signalPipe) != 0) return;
+    // Close-on-exec: a program we start must neither end us nor swallow our signals.
+    if (::pipe2(g_signalPipe, O_CLOEXEC) != 0) return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char c;
@@ -39,6 +45,66 @@ void CatchTermination(QApplication& app) {
     sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
+}
+
+// Set while the toolkit starts: a display it cannot open is the user's to
+// hear about in our words, not an abort.
+const char* g_startingDisplay = nullptr;
+bool g_quietToolkit = false;
+QtMessageHandler g_toolkitHandler = nullptr;
+
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg && g_startingDisplay) {
+        std::fprintf(stderr, "quorline: cannot open the display %s; --headless runs without one\n",
+                     g_startingDisplay);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // Headless, standard error carries the program's boxes and messages only.
+    if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (g_toolkitHandler) g_toolkitHandler(type, context, text);
+}
+
+std::string DisplayName() {
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    bool wayland = platform ? std::string(platform).rfind("wayland", 0) == 0 : (w && *w);
+    if (wayland && w && *w) return std::string("'") + w + "' (WAYLAND_DISPLAY)";
+    if (x && *x) return std::string("'") + x + "' (DISPLAY)";
+    return "(none set)";
+}
+
+// Another start on the same settings brings the window forward, from the
+// tray too.
+void BringForward() {
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd) return;
+    ::ShowWindow(main->m_hWnd, SW_SHOW);
+    ::ShowWindow(main->m_hWnd, SW_RESTORE);
+    ::SetForegroundWindow(main->m_hWnd);
+    if (std::getenv("QUORLINE_TRACE_SHOWN")) std::fprintf(stderr, "brought forward\n");
+}
+
+// -1 when this process runs on the hive, else the exit status: 0 once the
+// running instance has shown its window, 1 when it is there but cannot.
+int ClaimHive(afx::Instance& instance, bool headless) {
+    const std::string hive = reg::HivePath();
+    switch (instance.Take(hive)) {
+        case afx::Instance::Claim::First:
+            return -1;
+        case afx::Instance::Claim::Unknown:
+            std::fprintf(stderr,
+                         "quorline: cannot tell whether QuorLine already runs on these settings (%s)\n",
+                         instance.error().c_str());
+            return -1;
+        case afx::Instance::Claim::Running:
+            break;
+    }
+    if (!headless && instance.AskToShow()) return 0;
+    std::fprintf(stderr, "quorline: QuorLine is already running on the settings %s (process %ld)\n",
+                 hive.c_str(), instance.runningPid());
+    return 1;
 }
 
 bool HasDisplay() {
@@ -80,6 +146,10 @@ void CWinApp::OnHelp() {
     ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, HELP_FINDER, 0);
 }
 
+void CWinApp::WinHelp(DWORD data, UINT command) {
+    ::WinHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, nullptr, command, data);
+}
+
 CWinApp* AfxGetApp() {
     return g_app;
 }
@@ -103,6 +173,7 @@ BOOL AfxSocketInit() {
 void Enable3dControlsStatic() {}
 
 int AfxWinMain(int argc, char** argv) {
+    protect::GuardProcess();
     CWinApp* app = AfxGetApp();
     if (!app) return 1;
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -111,15 +182,25 @@ int AfxWinMain(int argc, char** argv) {
     if (early >= 0) return early;
     if (!options.hive.empty()) reg::SetHivePath(options.hive);
     bool headless = options.headless || !HasDisplay();
+    afx::Instance instance;
+    if (int code = ClaimHive(instance, headless); code >= 0) return code;
     if (headless) {
         modal::SetHeadless(true);
-        if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // Headless always means offscreen, whatever the desktop asked for.
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    std::string display = DisplayName();
+    g_startingDisplay = headless ? nullptr : display.c_str();
+    g_quietToolkit = headless;
+    g_toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication qapp(argc, argv);
+    g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("QuorLine");
+    QGuiApplication::setDesktopFileName(QStringLiteral(QL_APP_ID));
     win::SetWindowThread();
     CatchTermination(qapp);
+    if (!headless) instance.Listen(BringForward);
     app->InitInstance();
     int code = app->ExitInstance();
     code = win::QuitRequested() && code == 0 ? win::QuitCode() : code;

@@ -27,6 +27,8 @@ class CWinApp {
     virtual BOOL OnCmdMsg(UINT id, WORD code);
     // The platform's application help: the program's help index.
     void OnHelp();
+    // Asks the program's help for a topic (HELP_CONTEXT, HELP_CONTEXTPOPUP).
+    virtual void WinHelp(DWORD data, UINT command = HELP_CONTEXT);
 
     CWnd* m_pMainWnd = nullptr;
     const char* m_pszAppName;

@@ -213,6 +213,18 @@ CWnd* CWnd::GetParent() const {
     return FromHandle(::GetParent(m_hWnd));
 }
 
+DWORD CWnd::GetExStyle() const {
+    return static_cast<DWORD>(::GetWindowLongA(m_hWnd, GWL_EXSTYLE));
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT) {
+    DWORD old = GetExStyle();
+    DWORD now = (old & ~remove) | add;
+    if (now == old) return FALSE;
+    ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, static_cast<LONG>(now));
+    return TRUE;
+}
+
 BOOL CWnd::UpdateData(BOOL saveAndValidate) {
     CDataExchange dx(this, saveAndValidate);
     DoDataExchange(&dx);

@@ -53,6 +53,9 @@ class CWnd {
     CWnd* GetDlgItem(int id) const;
     int GetDlgCtrlID() const;
     CWnd* GetParent() const;
+    DWORD GetExStyle() const;
+    // Removes, then adds, extended styles; TRUE when they changed.
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
 
     // Data exchange between members and controls; save = TRUE reads controls.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);

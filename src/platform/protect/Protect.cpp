@@ -8,8 +8,8 @@ static_assert(protect::kKeyBytes == crypto_secretbox_KEYBYTES);
 
 namespace protect {
 
-// A blob is the nonce followed by the sealed text (its tag, then the cipher).
 namespace {
+// A blob is the nonce followed by the sealed text (its tag, then the cipher).
 constexpr size_t kNonce = crypto_secretbox_NONCEBYTES;
 constexpr size_t kTag = crypto_secretbox_MACBYTES;
 
@@ -19,33 +19,59 @@ unsigned char* Bytes(std::string& s) {
 const unsigned char* Bytes(const std::string& s) {
     return reinterpret_cast<const unsigned char*>(s.data());
 }
+
+// Memory for the key and for opened secrets: locked out of swap, left out of
+// core dumps, fenced by guard pages and wiped when freed.
+class Guarded {
+  public:
+    explicit Guarded(size_t size)
+        : m_size(size),
+          m_bytes(sodium_init() < 0 ? nullptr : static_cast<unsigned char*>(sodium_malloc(size))) {}
+    ~Guarded() { sodium_free(m_bytes); }  // wipes first
+    Guarded(const Guarded&) = delete;
+    Guarded& operator=(const Guarded&) = delete;
+    unsigned char* get() const { return m_bytes; }
+    size_t size() const { return m_size; }
+
+  private:
+    size_t m_size;
+    unsigned char* m_bytes;
+};
+
+// The user's key in guarded memory; false when there is none to use.
+bool LoadKey(const Guarded& key) {
+    return key.get() && CKeyFile::Load(key.get());
+}
+
 }  // namespace
 
+void Wipe(std::string& secret) {
+    // The whole capacity: a text that shrank still holds the rest of its old bytes.
+    sodium_memzero(secret.data(), secret.capacity());
+    secret.clear();
+}
+
 bool ProtectData(const std::string& plain, std::string* blob) {
-    unsigned char key[kKeyBytes];
-    if (!CKeyFile::Load(key)) return false;
+    const Guarded key(kKeyBytes);
+    if (!LoadKey(key)) return false;
     std::string out(kNonce + kTag + plain.size(), '\0');
     randombytes_buf(Bytes(out), kNonce);
-    crypto_secretbox_easy(Bytes(out) + kNonce, Bytes(plain), plain.size(), Bytes(out), key);
-    sodium_memzero(key, sizeof key);
+    crypto_secretbox_easy(Bytes(out) + kNonce, Bytes(plain), plain.size(), Bytes(out), key.get());
     blob->swap(out);
     return true;
 }
 
 bool UnprotectData(const std::string& blob, std::string* plain) {
-    unsigned char key[kKeyBytes];
-    if (!CKeyFile::Load(key)) return false;
-    bool opened = false;
-    std::string out;
-    if (blob.size() >= kNonce + kTag) {
-        out.assign(blob.size() - kNonce - kTag, '\0');
-        opened = crypto_secretbox_open_easy(Bytes(out), Bytes(blob) + kNonce, blob.size() - kNonce,
-                                            Bytes(blob), key) == 0;
-    }
-    sodium_memzero(key, sizeof key);
-    if (opened) plain->swap(out);  // out now holds what *plain held before
-    sodium_memzero(out.data(), out.size());
-    return opened;
+    const Guarded key(kKeyBytes);
+    if (!LoadKey(key) || blob.size() < kNonce + kTag) return false;
+    // One more byte, so that even an empty secret has memory of its own.
+    const Guarded opened(blob.size() - kNonce - kTag + 1);
+    if (!opened.get() || crypto_secretbox_open_easy(opened.get(), Bytes(blob) + kNonce, blob.size() - kNonce,
+                                                    Bytes(blob), key.get()) != 0)
+        return false;
+    Wipe(*plain);
+    plain->assign(reinterpret_cast<const char*>(opened.get()), opened.size() - 1);
+    return true;
 }
 
 std::string ToText(const std::string& bytes) {

@@ -15,8 +15,12 @@ bool ProtectData(const std::string& plain, std::string* blob);
 
 // Opens a blob made by ProtectData. False when the key cannot be used or the
 // blob does not open (made under another key, cut short, damaged); *plain is
-// then left as it was.
+// then left as it was, and otherwise wiped before it takes the secret.
 bool UnprotectData(const std::string& blob, std::string* plain);
+
+// Overwrites a secret held in a text, then empties it: before the text is
+// given a new value or goes away.
+void Wipe(std::string& secret);
 
 // The printable form of bytes (base64, no blanks or line breaks) and back.
 // FromText fails on text that is not such a form.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,20 @@ class CallProgress {
     virtual bool Reach(RASCONNSTATE state) = 0;
     // Waits on the clock.
     virtual bool Wait(clk::Ms delay) = 0;
+    // Waits until fd can be read (real I/O: a device, a pipe), until limit
+    // has passed on the clock (limit < 0: no limit), or until the call is
+    // over. Tests on the test clock let the I/O come before they move the
+    // clock past a limit.
+    enum class Io { ready, timedOut, over };
+    virtual Io WaitReadable(int fd, clk::Ms limit) = 0;
+    // Waits until the call's record, which a process of the line's own may
+    // write too, satisfies done; false when the call is over. Woken by the
+    // folder's watch, not by the clock.
+    virtual bool WaitRecord(const std::function<bool(const CallRecord&)>& done) = 0;
+    // Where the call's record is kept, for a helper process of the line that
+    // writes it (under the folder's lock, as StateFolder does).
+    virtual std::string Folder() const = 0;
+    virtual HRASCONN Handle() const = 0;
     // A text stored with the call for the backend's later use (HangUp, LineUp).
     virtual void Keep(const std::string& key, const std::string& value) = 0;
 };
@@ -75,13 +90,17 @@ class Line {
     virtual std::unique_ptr<LineCall> Place(const DialRequest& request, const PhonebookEntry& entry,
                                             CallCounter& counter) = 0;
     // Whether the line of a connection is still up. Asked once a second
-    // while the dialling process runs (when WatchesLine), and when a listing
-    // meets a connection whose dialling process has gone.
+    // while the dialling process runs (when WatchesLine), and whenever a
+    // listing or a status meets a connection, so it must be quick.
     virtual bool WatchesLine() const { return false; }
     virtual bool LineUp(const CallRecord&) { return true; }
-    // Ends the line of a call that is being hung up, whichever process
-    // dialled it; the service then releases the port.
+    // Ends the line of a call that is being hung up (or whose dialling
+    // process has gone before it connected), whichever process dialled it;
+    // the service then releases the port.
     virtual void HangUp(const CallRecord&) {}
+    // Whether the port of a call that is being hung up is free again; asked
+    // on the clock from the service's release delay on, for a bounded time.
+    virtual bool PortFree(const CallRecord&) { return true; }
 };
 
 }  // namespace ras

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/ras/PppdLine.h"
 #include "platform/ras/RasApi.h"
 #include "platform/ras/SimulatedLine.h"
 #include "platform/reg/RegApi.h"
@@ -18,6 +19,7 @@ struct Known {
 
 const Known kLines[] = {
     {"simulated", [] { return std::unique_ptr<Line>(std::make_unique<SimulatedLine>()); }},
+    {"pppd", [] { return std::unique_ptr<Line>(std::make_unique<PppdLine>()); }},
 };
 
 std::mutex& SelectionMutex() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,21 +12,17 @@
 
 #include "platform/ras/LineSelection.h"
 #include "platform/ras/ReconnectPrompt.h"
+#include "platform/ras/ServiceProgress.h"
 #include "platform/win/WindowThread.h"
 
 namespace ras {
 
 namespace {
 
-// How long a port takes to be free after a hang-up, as a modem's does.
+// How long a port takes to be free after a hang-up, as a modem's does, and
+// how long the service waits at most for a line that ends more slowly.
 constexpr clk::Ms kReleaseDelay = 1000;
-// How often a process looks at its calls for changes made by others, where
-// nothing tells it of them.
-constexpr clk::Ms kLookInterval = 1000;
-// The longest a connection's thread sleeps when only a change wakes it: kept
-// well inside what a real-time wait can measure.
-constexpr clk::Ms kLongWait = 24 * 3600 * 1000;
-
+constexpr clk::Ms kReleaseBound = 7000;
 std::int64_t WallNow() {
     return static_cast<std::int64_t>(clk::Get().WallTime());
 }
@@ -40,77 +37,6 @@ class FolderCounter : public CallCounter {
 };
 
 }  // namespace
-
-struct Service::LocalCall {
-    HRASCONN handle = 0;
-    RASDIALFUNC1 notify = nullptr;
-    int ownerFd = -1;
-    bool over = false;                // hung up, here or by another process
-    bool watched = false;             // connected; changes of its record wake it
-    bool changed = false;             // its record changed since it last looked
-    std::shared_ptr<clk::Wait> wait;  // the wait in progress, to cut short
-    RASCONNSTATE reached = RASCS_OpenPort;
-    clk::Ms dialled = 0;  // clock time of RasDialA
-};
-
-// The service's side of a call in progress, as the backend sees it.
-class Service::Progress : public CallProgress {
-  public:
-    // The call's waits follow one another from start, the moment it was
-    // dialled, however soon its thread gets to run.
-    Progress(Service& service, LocalCall& call, clk::Ms start, clk::Activity& activity)
-        : m_service(service), m_call(call), m_activity(activity), m_cursor(start) {}
-
-    bool Reach(RASCONNSTATE state) override {
-        if (!Update([state](CallRecord& r) { r.state = state; })) return false;
-        m_call.reached = state;
-        m_call.notify(m_call.handle, WM_RASDIALEVENT, state, 0, 0);
-        std::lock_guard lock(m_service.m_mutex);
-        return !m_call.over && !m_service.m_shutdown;
-    }
-
-    bool Wait(clk::Ms delay) override {
-        const clk::Ms due = m_cursor += delay;
-        for (;;) {
-            const clk::Ms left = due - clk::Get().Now();
-            if (left > 0 &&
-                !m_service.WaitUntil(m_call, clk::Get().Now() + std::min(left, kLookInterval), m_activity))
-                return false;
-            // A hang-up by another process shows only in the state folder.
-            if (!Update(nullptr)) return false;
-            if (left <= kLookInterval) return true;
-        }
-    }
-
-    void Keep(const std::string& key, const std::string& value) override {
-        Update([&](CallRecord& r) { r.kept[key] = value; });
-    }
-
-  private:
-    // Applies change to the call's record; false (and the call over) when
-    // the call has been hung up.
-    bool Update(const std::function<void(CallRecord&)>& change) {
-        {
-            StateFolder::Lock lock(m_service.m_folder);
-            auto record = m_service.m_folder.ReadCall(m_call.handle);
-            if (record && !record->releasing) {
-                if (change) {
-                    change(*record);
-                    m_service.m_folder.WriteCall(*record);
-                }
-                return true;
-            }
-        }
-        std::lock_guard lock(m_service.m_mutex);
-        m_call.over = true;
-        return false;
-    }
-
-    Service& m_service;
-    LocalCall& m_call;
-    clk::Activity& m_activity;
-    clk::Ms m_cursor;
-};
 
 Service& Service::Get() {
     // Never destroyed: service threads may still run while the process
@@ -146,11 +72,13 @@ std::vector<CallRecord> Service::Live() {
     for (auto& r : m_folder.ReadCalls()) {
         if (r.releasing ? !m_folder.ReleaseHeld(r.handle)
                         : (r.state < RASCS_Connected && !m_folder.OwnerAlive(r.handle))) {
+            if (!r.releasing) m_line->HangUp(r);  // what the line started ends with the call
             m_folder.RemoveCall(r.handle);
             continue;
         }
-        if (r.state == RASCS_Connected && !r.releasing && !m_folder.OwnerAlive(r.handle) &&
-            ((r.dropAt != 0 && WallNow() >= r.dropAt) || !m_line->LineUp(r))) {
+        if (r.state == RASCS_Connected && !r.releasing &&
+            ((!m_folder.OwnerAlive(r.handle) && r.dropAt != 0 && WallNow() >= r.dropAt) ||
+             !m_line->LineUp(r))) {
             r.state = RASCS_Disconnected;
             r.error = ERROR_PORT_DISCONNECTED;
             m_folder.WriteCall(r);
@@ -221,8 +149,12 @@ DWORD Service::Dial(DialRequest request, RASDIALFUNC1 notify, HRASCONN* handle) 
     {
         StateFolder::Lock lock(m_folder);
         if (!lock.held()) return ERROR_CANNOT_OPEN_PHONEBOOK;
-        for (const auto& r : Live())
-            if (r.entry == request.entry) return ERROR_PORT_NOT_AVAILABLE;
+        // A call whose port is only being released is waited for (AwaitPort).
+        for (const auto& r : Live()) {
+            if (r.entry != request.entry) continue;
+            if (!r.releasing) return ERROR_PORT_NOT_AVAILABLE;
+            call->awaitPort = true;
+        }
         CallRecord record;
         record.handle = m_folder.NewHandle(&record.seq);
         record.entry = request.entry;
@@ -259,6 +191,7 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
         std::lock_guard lock(m_mutex);
         if (m_shutdown) return;  // Shutdown ends the call
         over = call.over;
+        if (call.refused) result = call.refused;
     }
     if (!over) {
         // The outcome, unless a hang-up came first.
@@ -285,21 +218,6 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
         // From here on the caller learns of a drop only by asking.
         Watch(call, entry, activity);
     }
-}
-
-bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity) {
-    auto wait = std::make_shared<clk::Wait>();
-    {
-        std::lock_guard lock(m_mutex);
-        if (call.over || m_shutdown) return false;
-        if (std::exchange(call.changed, false)) return true;
-        call.wait = wait;
-    }
-    wait->Until(due, activity);
-    std::lock_guard lock(m_mutex);
-    call.wait.reset();
-    call.changed = false;  // the caller looks next
-    return !call.over && !m_shutdown;
 }
 
 void Service::Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity) {
@@ -375,9 +293,9 @@ DWORD Service::HangUp(HRASCONN handle) {
     if (handle == 0) return ERROR_INVALID_HANDLE;
     if (DWORD e = Ready()) return e;
     int releaseFd = -1;
+    CallRecord record;
     {
         StateFolder::Lock lock(m_folder);
-        CallRecord record;
         bool found = false;
         for (auto& r : Live()) {
             if (r.handle == handle) {
@@ -390,6 +308,7 @@ DWORD Service::HangUp(HRASCONN handle) {
         releaseFd = m_folder.HoldRelease(handle);
         if (releaseFd < 0) return 0;  // another process is releasing it
         record.releasing = true;
+        record.state = RASCS_Disconnected;  // already, for anyone who asks
         m_folder.WriteCall(record);
         m_line->HangUp(record);
     }
@@ -404,11 +323,12 @@ DWORD Service::HangUp(HRASCONN handle) {
     // thread that frees it gets to run.
     const clk::Ms due = clk::Get().Now() + kReleaseDelay;
     auto activity = std::make_shared<clk::Activity>();
-    Spawn([this, handle, releaseFd, due, activity] { Release(handle, releaseFd, due, *activity); });
+    Spawn([this, record, releaseFd, due, activity] { Release(record, releaseFd, due, *activity); });
     return 0;
 }
 
-void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity) {
+void Service::Release(const CallRecord& record, int releaseFd, clk::Ms due, clk::Activity& activity) {
+    const HRASCONN handle = record.handle;
     auto wait = std::make_shared<clk::Wait>();
     bool shutdown;
     {
@@ -416,10 +336,20 @@ void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity
         shutdown = m_shutdown;
         if (!shutdown) m_releaseWaits.insert(wait);
     }
-    if (!shutdown) {
-        wait->Until(due, activity);
+    // The line may take longer than the delay to let the port go.
+    for (clk::Ms until = due, bound = due + kReleaseBound; !shutdown;) {
+        wait->Until(until, activity);
+        {
+            std::lock_guard lock(m_mutex);
+            m_releaseWaits.erase(wait);
+            shutdown = m_shutdown;
+        }
+        if (shutdown || until >= bound || m_line->PortFree(record)) break;
+        until = std::min(bound, until + kPortLook);
+        wait = std::make_shared<clk::Wait>();
         std::lock_guard lock(m_mutex);
-        m_releaseWaits.erase(wait);
+        shutdown = m_shutdown;
+        if (!shutdown) m_releaseWaits.insert(wait);
     }
     {
         StateFolder::Lock lock(m_folder);
@@ -427,6 +357,13 @@ void Service::Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity
     }
     close(releaseFd);
     Forget(handle);
+    // Calls here that wait for the port look again at once.
+    std::lock_guard lock(m_mutex);
+    for (auto& [h, call] : m_local) {
+        if (!call->awaitPort) continue;
+        call->changed = true;
+        if (call->wait) call->wait->Wake();
+    }
 }
 
 void Service::Forget(HRASCONN handle) {
@@ -524,8 +461,10 @@ void Service::Shutdown() {
         StateFolder::Lock lock(m_folder);
         for (auto& call : calls) {
             auto record = m_folder.ReadCall(call->handle);
-            if (record && !record->releasing && record->state < RASCS_Connected)
+            if (record && !record->releasing && record->state < RASCS_Connected) {
+                m_line->HangUp(*record);
                 m_folder.RemoveCall(call->handle);
+            }
         }
     }
     // Give the threads a moment to end; one stuck in a caller's notification

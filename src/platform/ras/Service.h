@@ -64,13 +64,19 @@ class Service {
     void RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry& entry, clk::Activity& activity);
     // Waits on the clock until due, or until the record of a watched call
     // changes; false when the call is over here.
-    bool WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity);
+    // With fd, a wait that also ends (*readable) once fd can be read.
+    bool WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity, int fd = -1,
+                   bool* readable = nullptr);
+    // Waits, on the clock and bounded, until no other call of the entry
+    // holds its port; false when the call is over here or must give up
+    // (call.refused says why).
+    bool AwaitPort(LocalCall& call, clk::Activity& activity);
     void Watch(LocalCall& call, const PhonebookEntry& entry, clk::Activity& activity);
     // Starts the watch of the state folder, once; false when it cannot run.
     bool WatchFolder();
     // From the folder's watch: the record of handle changed (0: any call's).
     void Changed(HRASCONN handle);
-    void Release(HRASCONN handle, int releaseFd, clk::Ms due, clk::Activity& activity);
+    void Release(const CallRecord& record, int releaseFd, clk::Ms due, clk::Activity& activity);
     void Forget(HRASCONN handle);
     void ShowPrompt(const std::string& entry);
 

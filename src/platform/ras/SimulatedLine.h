@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ras/Line.h"
+#include "platform/ras/PhonebookFile.h"
 #include "platform/ras/SimulatedPhonebook.h"
 
 namespace ras {
@@ -27,8 +28,7 @@ class SimulatedLine : public Line {
     bool Load(std::string* error);
 
     std::mutex m_mutex;
-    std::string m_path;
-    std::string m_stamp;  // what the parse below was made from
+    PhonebookFile m_file{"simulated-line.conf", kDemoPhonebook};
     std::vector<SimulatedEntry> m_entries;
 };
 

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/ras/PhonebookText.h"
 #include "platform/ras/RasErrors.h"
 
 namespace ras {
@@ -47,15 +48,6 @@ std::string Trim(const std::string& s) {
     if (b == std::string::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
-}
-
-std::string StripComment(const std::string& line) {
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] == '#' || t[0] == ';') return {};
-    for (size_t i = 1; i < t.size(); ++i)
-        if ((t[i] == '#' || t[i] == ';') && (t[i - 1] == ' ' || t[i - 1] == '\t'))
-            return Trim(t.substr(0, i));
-    return t;
 }
 
 bool ParseOutcomes(const std::string& text, std::vector<SimulatedOutcome>* out, std::string* why) {
@@ -128,44 +120,7 @@ bool Apply(SimulatedEntry* e, const std::string& key, const std::string& value, 
 
 std::vector<SimulatedEntry> ParseSimulatedPhonebook(const std::string& text,
                                                     std::vector<std::string>* problems) {
-    std::vector<SimulatedEntry> entries;
-    SimulatedEntry* current = nullptr;
-    size_t pos = 0;
-    for (int number = 1; pos < text.size(); ++number) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = StripComment(text.substr(pos, end - pos));
-        pos = end + 1;
-        if (line.empty()) continue;
-        std::string why;
-        if (line.front() == '[') {
-            const std::string name =
-                line.back() == ']' ? Trim(line.substr(1, line.size() - 2)) : std::string();
-            current = nullptr;
-            if (line.back() != ']') {
-                why = "a section needs a closing ]";
-            } else if (name.empty() || name.size() > RAS_MaxEntryName) {
-                why = "an entry name must have 1 to 256 characters";
-            } else {
-                for (auto& e : entries)
-                    if (e.entry.name == name) current = &e;
-                if (current) {
-                    why = "entry \"" + name + "\" is defined twice; its lines here join the first";
-                } else {
-                    entries.emplace_back().entry.name = name;
-                    current = &entries.back();
-                }
-            }
-        } else if (const size_t eq = line.find('='); eq == std::string::npos) {
-            why = "expected [entry] or key = value";
-        } else if (!current) {
-            why = "a key outside an entry";
-        } else {
-            Apply(current, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), &why);
-        }
-        if (!why.empty() && problems) problems->push_back("line " + std::to_string(number) + ": " + why);
-    }
-    return entries;
+    return ParsePhonebookEntries<SimulatedEntry>(text, Apply, problems);
 }
 
 }  // namespace ras

@@ -21,23 +21,20 @@ unsigned OrderOf(char c) {
 }  // namespace
 
 const Value* Key::Find(std::string_view name) const {
-    for (const Value& v : values) {
-        if (Hive::SameName(v.name, name)) return &v;
-    }
-    return nullptr;
+    const auto it = m_index.find(Hive::Fold(name));
+    return it == m_index.end() ? nullptr : &m_values[it->second];
 }
 
 bool Key::Set(std::string_view name, DWORD type, std::string_view data) {
-    if (type == REG_SZ && !data.empty() && data.back() == '\0') data.remove_suffix(1);
-    for (Value& v : values) {
-        if (Hive::SameName(v.name, name)) {
-            if (v.type == type && v.data == data) return false;
-            v.type = type;
-            v.data.assign(data);
-            return true;
-        }
+    const auto [it, inserted] = m_index.try_emplace(Hive::Fold(name), m_values.size());
+    if (inserted) {
+        m_values.push_back(Value{std::string(name), type, std::string(data)});
+        return true;
     }
-    values.push_back(Value{std::string(name), type, std::string(data)});
+    Value& v = m_values[it->second];
+    if (v.type == type && v.data == data) return false;
+    v.type = type;
+    v.data.assign(data);
     return true;
 }
 

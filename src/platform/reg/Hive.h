@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -16,19 +17,26 @@ namespace reg {
 struct Value {
     std::string name;
     DWORD type = 0;
-    // The data bytes; a string (REG_SZ) is kept as its text, without the
-    // terminating NUL, so that it can be written to the file as text.
+    // The data bytes, exactly as stored; RegSetValueExA drops the terminating
+    // NUL of a string (REG_SZ), so that it is written to the file as text.
     std::string data;
 };
 
-struct Key {
+class Key {
+  public:
     std::string path;
-    std::vector<Value> values;
 
     const Value* Find(std::string_view name) const;
-    // Sets a value (a name that exists keeps its case); false when it held
-    // just that already.
+    // Sets a value to exactly these bytes (a name that exists keeps its
+    // case); false when it held just that already.
     bool Set(std::string_view name, DWORD type, std::string_view data);
+    // In the order they were first set.
+    const std::vector<Value>& values() const { return m_values; }
+
+  private:
+    std::vector<Value> m_values;
+    // Folded name to its place in m_values: a key may hold many thousands.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 class Hive {

@@ -13,6 +13,7 @@
 #include <set>
 #include <system_error>
 
+#include "platform/reg/HiveFile.h"
 #include "platform/reg/HiveText.h"
 #include "platform/reg/RegApi.h"
 #include "platform/win/WinApi.h"
@@ -88,12 +89,23 @@ Cache& TheCache() {
     return *cache;
 }
 
-// An flock on hive + ".lock", a file that is never renamed. Without the
-// folder nothing is stored yet, and a reader goes on without a lock.
+// Whether the user is to be told of something about a file, the first time
+// in this process only: every operation would find it again.
+bool FirstTime(const std::string& what) {
+    static std::mutex mutex;
+    static auto* told = new std::set<std::string>;  // never destroyed, as the cache
+    std::lock_guard lock(mutex);
+    return told->insert(what).second;
+}
+
+// An flock on the hive's target + ".lock", a file that is never renamed, so
+// that writers through a link and through its target exclude each other.
+// Without the folder nothing is stored yet, and a reader goes on without a
+// lock.
 class FileLock {
   public:
-    FileLock(const std::string& hive, bool exclusive) {
-        const std::string path = hive + ".lock";
+    FileLock(const std::string& target, bool exclusive) {
+        const std::string path = target + ".lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0 && errno != ENOENT) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (m_fd < 0) {
@@ -123,94 +135,74 @@ class FileLock {
 };
 
 struct Loaded {
-    enum Status { Ok, Unreadable, Unparseable } status = Ok;
+    // Unreachable: the path leads nowhere (a file stands where a folder
+    // should); each operation fails with the error. Unreadable: the file is
+    // there but cannot be read; it is left as it is and never written over.
+    // Unparseable (or empty, which a power cut can leave): it is kept aside.
+    enum Status { Ok, Unreachable, Unreadable, Unparseable } status = Ok;
     std::shared_ptr<const Hive> hive;
-    int error = 0;    // Unreadable: errno
-    std::string why;  // Unparseable: where the text goes wrong
+    std::string why;      // Unreadable, Unparseable: what is wrong with the file
+    int error = 0;        // Unreachable: errno
+    bool exists = false;  // the file is there
+    mode_t mode = 0600;   // and its permissions
+    bool empty = false;   // Unparseable: it holds no byte
 };
 
-Loaded Found(std::shared_ptr<const Hive> hive) {
-    return Loaded{Loaded::Ok, std::move(hive), 0, {}};
-}
-Loaded Nothing() {
-    return Found(std::make_shared<const Hive>());
-}
-Loaded Failed(int error) {
-    return Loaded{Loaded::Unreadable, nullptr, error, {}};
-}
-
 // The hive as the file holds it now; the caller holds the lock. A missing
-// or empty file is an empty hive.
-Loaded Load(const std::string& path) {
+// file is an empty hive.
+Loaded Load(const std::string& target) {
+    Loaded loaded;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT) return Nothing();
-        return Failed(errno);
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT) return Loaded{Loaded::Unreachable, nullptr, {}, errno};
+        loaded.hive = std::make_shared<const Hive>();
+        return loaded;
     }
-    if (auto hive = TheCache().Find(path, FileId(st))) return Found(std::move(hive));
+    loaded.exists = true;
+    loaded.mode = st.st_mode & 07777;
+    if ((loaded.hive = TheCache().Find(target, FileId(st)))) return loaded;
 
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Nothing() : Failed(errno);
-    std::string text;
-    if (::fstat(fd, &st) == 0) text.reserve(static_cast<size_t>(st.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) {
-            text.append(buffer, static_cast<size_t>(n));
-        } else if (n == 0) {
-            break;
-        } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(fd);
-            return Failed(error);
-        }
+    HiveBytes bytes = ReadHiveFile(target);
+    if (bytes.status == HiveBytes::Missing) {  // gone since the stat
+        loaded.exists = false;
+        loaded.hive = std::make_shared<const Hive>();
+        return loaded;
     }
-    std::shared_ptr<const Hive> hive;
+    if (bytes.status == HiveBytes::Failed) {
+        loaded.status = Loaded::Unreadable;
+        loaded.why = bytes.why;
+        return loaded;
+    }
+    loaded.mode = bytes.st.st_mode & 07777;
     std::string why;
-    if (text.empty()) {
-        hive = std::make_shared<const Hive>();
-    } else if (auto parsed = ParseHive(text, &why)) {
-        hive = std::make_shared<const Hive>(std::move(*parsed));
+    std::optional<Hive> parsed;
+    if (bytes.text.empty()) {
+        loaded.empty = true;
+        why = "it is empty";
     } else {
-        ::close(fd);
-        return Loaded{Loaded::Unparseable, nullptr, 0, why};
+        parsed = ParseHive(bytes.text, &why);
     }
-    TheCache().Keep(path, FileId(st), fd, hive);
-    return Found(std::move(hive));
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+    if (!parsed) {
+        ::close(bytes.fd);
+        loaded.status = Loaded::Unparseable;
+        loaded.why = why;
+        return loaded;
     }
-    return true;
+    loaded.hive = std::make_shared<const Hive>(std::move(*parsed));
+    TheCache().Keep(target, FileId(bytes.st), bytes.fd, loaded.hive);
+    return loaded;
 }
 
 // Puts a complete new file in place of the hive; the caller holds the
-// exclusive lock. The data reach the kernel before the rename, which is what
-// keeps every write through the death of any process. There is no fsync per
-// write: it would cost a disk flush for each of the hundreds of values that
-// one page stores, and the rename over the old file lets the common Linux
-// file systems (ext4, XFS, btrfs) commit the new data before the new name.
-LONG Store(const std::string& path, std::shared_ptr<const Hive> hive) {
-    const std::string temp = path + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return ErrorOf(errno);
-    int error = 0;
+// exclusive lock. The new file keeps the old one's permissions.
+LONG Store(const std::string& target, const Loaded& loaded, std::shared_ptr<const Hive> hive) {
+    int fd = -1;
     struct stat st {};
-    if (!WriteAll(fd, FormatHive(*hive)) || ::rename(temp.c_str(), path.c_str()) != 0 ||
-        ::fstat(fd, &st) != 0) {
-        error = errno ? errno : EIO;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return ErrorOf(error);
-    }
-    TheCache().Keep(path, FileId(st), fd, std::move(hive));
+    const bool keepBackup = loaded.exists && loaded.status == Loaded::Ok;
+    const int error =
+        StoreHiveFile(target, FormatHive(*hive), loaded.exists ? loaded.mode : 0600, keepBackup, &fd, &st);
+    if (error) return ErrorOf(error);
+    TheCache().Keep(target, FileId(st), fd, std::move(hive));
     return ERROR_SUCCESS;
 }
 
@@ -220,6 +212,12 @@ void MakeFolder(const std::string& folder) {
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
         if (slash == std::string::npos) break;
     }
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 std::string AsideName(const std::string& path) {
@@ -235,41 +233,75 @@ std::string AsideName(const std::string& path) {
     return name;
 }
 
+// The copy kept before the last write, linked beside the file set aside so
+// that the writes that follow cannot replace it; empty when there is none.
+std::string KeepBackup(const std::string& target, const std::string& aside) {
+    const std::string backup = target + ".bak";
+    struct stat st {};
+    if (::stat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return {};
+    const std::string kept = aside + ".bak";
+    return ::link(backup.c_str(), kept.c_str()) == 0 ? kept : backup;
+}
+
 // Keeps an unparseable hive under a new name; the caller holds the
 // exclusive lock. Returns whether the hive's place is free now, and in
 // *notice what the user is to be told (once).
-bool SetAside(const std::string& path, const std::string& why, std::string* notice) {
-    const std::string aside = AsideName(path);
-    if (::rename(path.c_str(), aside.c_str()) == 0) {
-        *notice = "The settings file\n" + path + "\ncannot be read (" + why + ").\n\nIt has been kept as\n" +
-                  aside + "\nand QuorLine goes on with empty settings.";
+bool SetAside(const std::string& target, const std::string& shown, const Loaded& loaded,
+              std::string* notice) {
+    const std::string aside = AsideName(target);
+    if (::rename(target.c_str(), aside.c_str()) == 0) {
+        *notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
+                  ").\n\nIt has been kept as\n" + aside + "\nand QuorLine goes on with empty settings.";
+        if (loaded.empty) {
+            if (const std::string backup = KeepBackup(target, aside); !backup.empty()) {
+                *notice += "\n\nThe settings as they were before their last change are in\n" + backup +
+                           "\nTo go back to them, quit QuorLine and copy that file to\n" + shown;
+            }
+        }
         return true;
     }
     const int error = errno;
-    // Told once per process: the file stays as it is, and every operation
-    // would find it again.
-    static std::mutex mutex;
-    static std::set<std::string> told;
-    std::lock_guard lock(mutex);
-    if (told.insert(path).second) {
-        *notice = "The settings file\n" + path + "\ncannot be read (" + why + ") and cannot be kept aside (" +
-                  ErrnoText(error) +
+    if (FirstTime("aside " + target)) {
+        *notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
+                  ") and cannot be kept aside (" + ErrnoText(error) +
                   ").\n\nQuorLine goes on with empty settings and leaves the file as it is.";
     }
     return false;
 }
 
+std::string UnreadableNotice(const std::string& shown, const std::string& why) {
+    if (!FirstTime("unreadable " + shown)) return {};
+    return "The settings file\n" + shown + "\ncannot be read (" + why +
+           ").\n\nQuorLine goes on with empty settings and leaves the file as it is.";
+}
+
+std::string ReadOnlyNotice(const std::string& shown) {
+    if (!FirstTime("read-only " + shown)) return {};
+    return "The settings file\n" + shown +
+           "\nis read-only.\n\nChanges to the settings are not stored until it is made writable.";
+}
+
+// The box waits for the user: never while the lock is held.
+void Tell(const std::string& notice) {
+    if (!notice.empty()) MessageBoxA(nullptr, notice.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
-    const std::string path = HivePath();
+    const std::string shown = HivePath();  // what the user knows it by
+    const std::string target = HiveTarget(shown);
     Loaded loaded;
     {
-        FileLock lock(path, false);
-        loaded = Load(path);
+        FileLock lock(target, false);
+        loaded = Load(target);
     }
     if (loaded.status == Loaded::Ok) return read(*loaded.hive);
-    if (loaded.status == Loaded::Unreadable) return ErrorOf(loaded.error);
+    if (loaded.status == Loaded::Unreachable) return ErrorOf(loaded.error);
+    if (loaded.status == Loaded::Unreadable) {
+        Tell(UnreadableNotice(shown, loaded.why));
+        return ERROR_WRITE_PROTECT;
+    }
     // Setting the file aside takes the exclusive lock: a write that changes
     // nothing.
     return Write([&](Hive& hive, bool* changed) {
@@ -279,33 +311,44 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
 }
 
 LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& write) {
-    const std::string path = HivePath();
+    const std::string shown = HivePath();
+    const std::string target = HiveTarget(shown);
     std::string notice;
     LONG result = ERROR_SUCCESS;
     {
-        std::optional<FileLock> lock(std::in_place, path, true);
+        std::optional<FileLock> lock(std::in_place, target, true);
         if (!lock->held() && lock->error() == ENOENT) {
-            MakeFolder(HiveFolder());
-            lock.emplace(path, true);
+            MakeFolder(FolderOf(target));
+            lock.emplace(target, true);
         }
         if (!lock->held()) return ErrorOf(lock->error());
-        Loaded loaded = Load(path);
-        if (loaded.status == Loaded::Unreadable) return ErrorOf(loaded.error);
+        Loaded loaded = Load(target);
+        if (loaded.status == Loaded::Unreachable) return ErrorOf(loaded.error);
         bool mayStore = true;
-        if (loaded.status == Loaded::Unparseable) {
-            mayStore = SetAside(path, loaded.why, &notice);
-            loaded.hive = std::make_shared<const Hive>();
-        }
-        auto hive = std::make_shared<Hive>(*loaded.hive);
-        bool changed = false;
-        result = write(*hive, &changed);
-        if (changed) {
-            const LONG stored = mayStore ? Store(path, std::move(hive)) : ERROR_BADDB;
-            if (stored != ERROR_SUCCESS) result = stored;
+        if (loaded.status == Loaded::Unreadable) {
+            notice = UnreadableNotice(shown, loaded.why);
+            result = ERROR_WRITE_PROTECT;
+        } else {
+            if (loaded.status == Loaded::Unparseable) {
+                mayStore = SetAside(target, shown, loaded, &notice);
+                loaded.exists = !mayStore;
+                loaded.hive = std::make_shared<const Hive>();
+            }
+            auto hive = std::make_shared<Hive>(*loaded.hive);
+            bool changed = false;
+            result = write(*hive, &changed);
+            // A file the user made read-only is left so, and only a change
+            // finds out: writing what is stored already needs no file.
+            if (changed && loaded.exists && (loaded.mode & 0222) == 0) {
+                notice = ReadOnlyNotice(shown);
+                result = ERROR_WRITE_PROTECT;
+            } else if (changed) {
+                const LONG stored = mayStore ? Store(target, loaded, std::move(hive)) : ERROR_WRITE_PROTECT;
+                if (stored != ERROR_SUCCESS) result = stored;
+            }
         }
     }
-    // The box waits for the user: never while the lock is held.
-    if (!notice.empty()) MessageBoxA(nullptr, notice.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+    Tell(notice);
     return result;
 }
 

@@ -279,7 +279,7 @@ std::string FormatHive(const Hive& hive) {
             out += key.path;
         }
         out += "]\n";
-        for (const Value& value : key.values) AppendValue(out, value);
+        for (const Value& value : key.values()) AppendValue(out, value);
         out += '\n';
     }
     return out;

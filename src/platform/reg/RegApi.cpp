@@ -95,8 +95,10 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const
     if (!open) return ERROR_INVALID_HANDLE;
     if (!(open->access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     if ((!data && size) || (name && std::strlen(name) > kMaxValueName)) return ERROR_INVALID_PARAMETER;
-    const auto bytes =
-        data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+    auto bytes = data ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+    // A string is kept without its terminating NUL, so that the file holds it
+    // as text.
+    if (type == REG_SZ && !bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
     return HiveStore::Write([&](Hive& hive, bool* changed) {
         // The key is made again if the hive lost it (an unreadable file set
         // aside since it was opened): the value is not to be lost.

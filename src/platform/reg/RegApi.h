@@ -26,6 +26,11 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
+// The hive file cannot be read or written at all (read-only, unreadable, not
+// a regular file, or unparseable and impossible to set aside). The user has
+// been told once, by the layer, so callers need not tell again per value.
+constexpr LONG ERROR_WRITE_PROTECT = 19;
+
 // A missing key or value is ERROR_FILE_NOT_FOUND; a buffer too small is
 // ERROR_MORE_DATA with the size needed in *size.
 LONG RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, DWORD access, HKEY* result);

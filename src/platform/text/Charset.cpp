@@ -1,5 +1,7 @@
 #include "platform/text/Charset.h"
 
+#include "platform/text/Utf8Text.h"
+
 #include <iconv.h>
 
 #include <cerrno>
@@ -63,7 +65,9 @@ bool ToUtf8(const std::string& charset, const std::string& bytes, std::string& o
         }
         if (errno != E2BIG) return false;  // an invalid or cut-off sequence
     }
-    out = std::move(result);
+    // The converter writes the old five- and six-byte forms for values of
+    // UCS-4 above U+10FFFF, which no reader takes.
+    out = ValidUtf8(result, InvalidBytes::AsReplacement);
     return true;
 }
 

@@ -62,7 +62,11 @@ QWidget* MakeButton(Window* w, QWidget* parent) {
     HWND h = w->handle;
     DWORD type = w->style & BS_TYPEMASK;
     QString text = ToQt(w->text);
-    if (type == BS_GROUPBOX) return new QGroupBox(text, parent);
+    if (type == BS_GROUPBOX) {
+        auto* g = new QGroupBox(text, parent);
+        g->setAttribute(Qt::WA_TransparentForMouseEvents);  // a frame: the boxes inside take the clicks
+        return g;
+    }
     if (type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON) {
         QAbstractButton* b = type == BS_AUTOCHECKBOX
                                  ? static_cast<QAbstractButton*>(new QCheckBox(text, parent))
@@ -117,7 +121,8 @@ QWidget* MakeEdit(Window* w, QWidget* parent, DialogWidget* dialog) {
     if (w->style & ES_MULTILINE) {
         auto* e = new QPlainTextEdit(parent);
         e->setReadOnly(w->style & ES_READONLY);
-        e->setLineWrapMode(w->style & WS_HSCROLL ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        e->setLineWrapMode(w->style & (WS_HSCROLL | ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
+                                                                    : QPlainTextEdit::WidgetWidth);
         e->setVerticalScrollBarPolicy(w->style & WS_VSCROLL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (!(w->style & WS_BORDER)) e->setFrameShape(QFrame::NoFrame);
         if (!(w->style & ES_WANTRETURN)) e->installEventFilter(dialog);
@@ -146,10 +151,11 @@ QWidget* MakeEdit(Window* w, QWidget* parent, DialogWidget* dialog) {
 
 QWidget* MakeStatic(Window* w, QWidget* parent) {
     DWORD type = w->style & SS_TYPEMASK;
-    if (type == SS_ETCHEDHORZ) {
+    if (type == SS_ETCHEDHORZ || type == SS_ETCHEDFRAME) {
         auto* f = new QFrame(parent);
-        f->setFrameShape(QFrame::HLine);
+        f->setFrameShape(type == SS_ETCHEDHORZ ? QFrame::HLine : QFrame::Box);
         f->setFrameShadow(QFrame::Sunken);
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
         return f;
     }
     auto* l = new QLabel(parent);
@@ -169,6 +175,7 @@ QWidget* MakeStatic(Window* w, QWidget* parent) {
 QWidget* MakeListBox(Window* w, QWidget* parent) {
     HWND h = w->handle;
     auto* l = new QListWidget(parent);
+    if (w->style & LBS_MULTIPLESEL) l->setSelectionMode(QAbstractItemView::MultiSelection);
     bool notify = w->style & LBS_NOTIFY;
     QObject::connect(l, &QListWidget::currentRowChanged, [h, l, notify](int row) {
         Window* cw = Find(h);
@@ -186,7 +193,25 @@ QWidget* MakeControl(Window* w, QWidget* parent, DialogWidget* dialog) {
     if (w->className == "Button") return MakeButton(w, parent);
     if (w->className == "Edit") return MakeEdit(w, parent, dialog);
     if (w->className == "ListBox") return MakeListBox(w, parent);
+    if (w->className == "msctls_updown32") return MakeUpDown(w, parent);
+    if (w->className == "SysTabControl32") return MakeTabControl(w, parent);
     return MakeStatic(w, parent);
+}
+
+void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widget, const Units& units) {
+    for (const auto& c : t.controls) {
+        Window* cw = CreateWindowObject(c.className, dlg->handle, c.id, c.style);
+        if (!cw) continue;
+        cw->text = c.text;
+        cw->visible = c.style & WS_VISIBLE;
+        cw->enabled = !(c.style & WS_DISABLED);
+        QWidget* peer = MakeControl(cw, widget->client(), widget);
+        peer->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
+        peer->setVisible(cw->visible);
+        peer->setEnabled(cw->enabled);
+        InstallControlInput(peer, cw->handle);
+        cw->peer = peer;
+    }
 }
 
 }  // namespace
@@ -225,22 +250,30 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
 
     QRect client = units.Rect(0, 0, t.w, t.h);
     widget->client()->setMinimumSize(1, 1);
-    for (const auto& c : t.controls) {
-        Window* cw = CreateWindowObject(c.className, handle, c.id, c.style);
-        if (!cw) continue;
-        cw->text = c.text;
-        cw->visible = c.style & WS_VISIBLE;
-        cw->enabled = !(c.style & WS_DISABLED);
-        QWidget* peer = MakeControl(cw, widget->client(), widget);
-        peer->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
-        peer->setVisible(cw->visible);
-        peer->setEnabled(cw->enabled);
-        cw->peer = peer;
-    }
+    BuildControls(dlg, t, widget, units);
     int menuHeight = widget->layout()->menuBar() ? widget->layout()->menuBar()->sizeHint().height() : 0;
     widget->resize(client.width(), client.height() + menuHeight);
     if (!(t.style & WS_THICKFRAME)) widget->setFixedSize(widget->size());
     return handle;
+}
+
+HWND BuildChildDialog(const res::DialogTemplate& t, HWND parent, int x, int y) {
+    Window* owner = Find(parent);
+    if (!owner || !owner->client) return nullptr;
+    Window* dlg = CreateWindowObject("#32770", parent, 0, t.style | WS_CHILD);
+    if (!dlg) return nullptr;
+    dlg->text = t.caption;
+    auto* widget = new DialogWidget(dlg->handle);
+    widget->setParent(owner->client);
+    widget->setFont(DialogFont(t));
+    Units units(widget->font());
+    dlg->peer = widget;
+    dlg->client = widget->client();
+    BuildControls(dlg, t, widget, units);
+    QRect r = units.Rect(x, y, t.w, t.h);
+    widget->setGeometry(r);
+    widget->setVisible(false);
+    return dlg->handle;
 }
 
 }  // namespace win

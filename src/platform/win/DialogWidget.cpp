@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "platform/win/Template.h"
 #include "platform/win/Window.h"
 
 namespace win {
@@ -65,6 +66,8 @@ void DialogWidget::changeEvent(QEvent* event) {
 bool DialogKey(HWND dialog, int key) {
     Window* w = Find(dialog);
     if (!w) return false;
+    // A page's Enter and Esc belong to its sheet.
+    if (w->parent && (w->style & WS_CHILD)) return DialogKey(w->parent, key);
     if (key == Qt::Key_Escape) {
         Deliver(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return true;

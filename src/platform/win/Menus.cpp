@@ -10,6 +10,7 @@
 
 #include "platform/win/MenuBar.h"
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -223,7 +224,12 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
         QMenu popup;
         std::map<QAction*, UINT> ids;
         Fill(&popup, menu, owner, &ids);
-        QAction* a = popup.exec(QPoint(x, y));
+        QPoint at(x, y);
+        if (flags & TPM_RIGHTALIGN)
+            at.rx() -= popup.sizeHint().width();
+        else if (flags & TPM_CENTERALIGN)
+            at.rx() -= popup.sizeHint().width() / 2;
+        QAction* a = RunMenu(popup, at);
         if (a && ids.count(a)) chosen = ids[a];
     }
     if (flags & TPM_RETURNCMD) return static_cast<BOOL>(chosen);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
@@ -65,10 +66,12 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     for (const auto& b : buttons) box.addButton(b.button);
     std::size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].button);
-    int result = box.exec();
+    win::RunDialog(box);
+    QMessageBox::StandardButton result = box.standardButton(box.clickedButton());
     for (const auto& b : buttons)
         if (b.button == result) return b.id;
-    // Closed without a button: the cancel button's answer, else the only one.
+    // Closed without a button (or ended by a quit): the cancel button's
+    // answer, else the only one.
     for (const auto& b : buttons)
         if (b.id == IDCANCEL) return IDCANCEL;
     return buttons.size() == 1 ? buttons.front().id : IDCANCEL;

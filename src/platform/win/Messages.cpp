@@ -1,7 +1,9 @@
 // Messages and the window calls built on them. Everything runs on the window
 // thread: calls from other threads are carried over and, for sends, waited for.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,32 @@ LRESULT Deliver(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return DefaultProc(hWnd, msg, wParam, lParam);
 }
 
+// A window that can be resized is asked for its limits, as the platform
+// asks them, before it is first shown; the answer bounds the user's drag.
+static void ApplySizeLimits(HWND hWnd) {
+    Window* w = Find(hWnd);
+    if (!w || !w->peer || !(w->style & WS_THICKFRAME)) return;
+    auto clampToLong = [](int v) { return static_cast<LONG>(std::min(v, 0x7fff)); };
+    QSize min = w->peer->minimumSize(), max = w->peer->maximumSize();
+    MINMAXINFO info{};
+    info.ptMinTrackSize = {min.width(), min.height()};
+    info.ptMaxTrackSize = {clampToLong(max.width()), clampToLong(max.height())};
+    Deliver(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    w = Find(hWnd);
+    if (!w || !w->peer) return;
+    w->peer->setMinimumSize(std::max<int>(info.ptMinTrackSize.x, 0), std::max<int>(info.ptMinTrackSize.y, 0));
+    if (info.ptMaxTrackSize.x < 0x7fff || info.ptMaxTrackSize.y < 0x7fff)
+        w->peer->setMaximumSize(static_cast<int>(info.ptMaxTrackSize.x),
+                                static_cast<int>(info.ptMaxTrackSize.y));
+}
+
 static void SetShowState(Window* w, int cmd) {
+    if (ShowsNow(cmd) && !w->parent && !w->shownOnce) {
+        HWND h = w->handle;
+        ApplySizeLimits(h);
+        w = Find(h);
+        if (!w) return;
+    }
     bool wasVisible = w->visible;
     bool wasIconic = w->iconic;
     bool show = ShowsNow(cmd);
@@ -92,11 +119,19 @@ static void SetShowState(Window* w, int cmd) {
 LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = Find(hWnd);
     if (!w) return 0;
+    if (auto r = ControlProc(w, msg, wParam, lParam)) return *r;
     switch (msg) {
-        case WM_SETTEXT:
-            w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        case WM_SETTEXT: {
+            std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            // A single-line edit whose text changes tells its dialog, as typing does.
+            bool notify = w->className == "Edit" && !(w->style & ES_MULTILINE) && w->parent && text != w->text;
+            w->text = std::move(text);
             SyncText(w);
+            if (notify)
+                Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), EN_CHANGE),
+                        reinterpret_cast<LPARAM>(hWnd));
             return TRUE;
+        }
         case WM_GETTEXT: {
             if (wParam == 0 || !lParam) return 0;
             auto* buf = reinterpret_cast<char*>(lParam);
@@ -126,6 +161,11 @@ LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SyncCheck(w);
             return 0;
         case BM_CLICK:
+            // As a click of the mouse: a check box toggles itself first.
+            if (auto* button = qobject_cast<QAbstractButton*>(w->peer.data()); button && w->enabled) {
+                button->click();
+                return 0;
+            }
             if (w->parent && w->enabled)
                 SendMessageA(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), BN_CLICKED),
                              reinterpret_cast<LPARAM>(hWnd));
@@ -294,14 +334,16 @@ int GetDlgCtrlID(HWND hWnd) {
 
 int GetClassNameA(HWND hWnd, LPSTR buffer, int size) {
     if (!buffer || size <= 0) return 0;
-    std::string name = OnWindowThreadResult<std::string>([&] {
-        Window* w = Find(hWnd);
-        return w ? w->className : std::string();
-    });
-    std::size_t n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(size - 1));
-    std::memcpy(buffer, name.data(), n);
-    buffer[n] = 0;
-    return static_cast<int>(n);
+    // Copied straight from the table: a probe over every handle value asks
+    // this some 16,000 times in a row.
+    auto copy = [&] {
+        const Window* w = Find(hWnd);
+        std::size_t n = w ? std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1)) : 0;
+        if (n) std::memcpy(buffer, w->className.data(), n);
+        buffer[n] = 0;
+        return static_cast<int>(n);
+    };
+    return OnWindowThread() ? copy() : OnWindowThreadResult<int>(copy);
 }
 
 BOOL IsWindow(HWND hWnd) {

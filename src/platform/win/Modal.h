@@ -23,6 +23,7 @@ struct Event {
     std::string text;                // message-box text; file dialog: initial name
     UINT style = 0;                  // MB_* for boxes, TPM_* or flags otherwise
     int templateId = 0;              // dialog template id
+    DWORD helpContext = 0;           // help pop-ups and topics: the context asked for
     std::vector<std::string> items;  // popup-menu item texts, file filters
     std::vector<UINT> itemIds;       // popup-menu command ids (0 = separator)
     std::vector<bool> itemChecked;

@@ -1,8 +1,13 @@
 #include "platform/win/ModalLoop.h"
 
+#include <QAction>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMenu>
 #include <QTimer>
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace win {
@@ -22,6 +27,9 @@ ModalLoop::~ModalLoop() {
 }
 
 int ModalLoop::Run(const std::function<void()>& onStart) {
+    // After a quit every loop ends, also one that starts later (a box the
+    // program opens on its way out): nothing may hold the process up then.
+    if (g_quit) End(-1);
     if (m_ended) return m_result;
     QEventLoop loop;
     m_loop = &loop;
@@ -40,11 +48,46 @@ void ModalLoop::End(int result) {
     if (m_loop) static_cast<QEventLoop*>(m_loop)->exit(0);
 }
 
+int RunDialog(QDialog& dialog) {
+    ModalLoop loop;
+    QMetaObject::Connection done =
+        QObject::connect(&dialog, &QDialog::finished, [&loop](int r) { loop.End(r); });
+    if (dialog.windowModality() == Qt::NonModal) dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    // The start-up benchmark and the process tests wait for this line.
+    if (std::getenv("QUORLINE_TRACE_SHOWN"))
+        std::fprintf(stderr, "shown %s\n", dialog.windowTitle().toUtf8().constData());
+    int result = loop.Run();
+    QObject::disconnect(done);
+    if (dialog.isVisible()) dialog.hide();
+    return result;
+}
+
+QAction* RunMenu(QMenu& menu, const QPoint& at) {
+    ModalLoop loop;
+    QAction* chosen = nullptr;
+    // The choice is reported after the menu hides, in the same turn of the
+    // loop, so it is still seen before the loop returns.
+    auto triggered = QObject::connect(&menu, &QMenu::triggered, [&chosen](QAction* a) { chosen = a; });
+    auto hidden = QObject::connect(&menu, &QMenu::aboutToHide, [&loop] { loop.End(0); });
+    menu.popup(at);
+    loop.Run();
+    QObject::disconnect(triggered);
+    QObject::disconnect(hidden);
+    if (menu.isVisible()) menu.hide();
+    return chosen;
+}
+
 void QuitAllLoops(int exitCode) {
     g_quit = true;
     g_quitCode = exitCode;
     std::vector<ModalLoop*> loops = running();
     for (ModalLoop* l : loops) l->End(-1);
+}
+
+void ClearQuit() {
+    g_quit = false;
+    g_quitCode = 0;
 }
 
 bool QuitRequested() {

@@ -5,6 +5,8 @@
 #include "platform/win/Template.h"
 #include "platform/win/Window.h"
 
+#include <optional>
+
 namespace win {
 
 // Builds a dialog window and its controls from a template; the procedure
@@ -26,5 +28,22 @@ void RaisePeer(Window* w);
 void ReadGeometry(Window* w);
 // Deletes the window's widget (the window object goes with Remove).
 void DropPeer(Window* w);
+
+// Dialogs of their own kind: a page built from its template as a child of
+// another dialog, at (x, y) dialog units of that dialog's font.
+HWND BuildChildDialog(const res::DialogTemplate& dialog, HWND parent, int x, int y);
+// The common controls (up-down, tab) and the input every control shares.
+QWidget* MakeUpDown(Window* w, QWidget* parent);
+QWidget* MakeTabControl(Window* w, QWidget* parent);
+// Routes a control's keys, mouse and help requests through its window's
+// messages (WM_CHAR, WM_LBUTTONDBLCLK, WM_SETCURSOR, WM_HELP).
+void InstallControlInput(QWidget* peer, HWND control);
+// The default processing of the messages of edits, up-down and tab
+// controls beyond text; nothing when the message is not one of theirs.
+std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
+// Whether the default processing ran for the input message last delivered.
+bool TakeDefaultInput();
+// Shows a dialog's extended styles (the title bar's help button).
+void SyncExStyle(Window* w);
 
 }  // namespace win

@@ -1,24 +1,102 @@
 // Starting programs and the program's help.
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QMessageBox>
-#include <QProcess>
 #include <QWhatsThis>
+#include <climits>
+#include <string>
 
 #include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
 
+namespace {
+
+constexpr UINT kStarted = 33;  // WinExec's results: above 31 is success
+constexpr UINT kFileNotFound = 2;
+constexpr int kReportWaitMs = 5000;
+
+// The program's full path, found before the child changes folder: a relative
+// path is meant from our working folder, a bare name from PATH.
+std::string Resolve(const char* path) {
+    char found[PATH_MAX];
+    DWORD n = SearchPathA(nullptr, path, nullptr, sizeof found, found, nullptr);
+    if (n == 0 || n >= sizeof found) return {};
+    if (found[0] == '/') return found;
+    char cwd[PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) return {};
+    return std::string(cwd) + "/" + found;
+}
+
+void CloseRange(unsigned first, unsigned last) {
+    if (first > last) return;
+    if (close_range(first, last, 0) == 0) return;
+    // Kernels without close_range: one by one, up to the descriptor limit.
+    const long limit = sysconf(_SC_OPEN_MAX);
+    for (long fd = first; fd <= static_cast<long>(last) && fd < (limit > 0 ? limit : 1024); ++fd)
+        close(static_cast<int>(fd));
+}
+
+// The child's set-up between fork and exec (async-signal-safe calls only):
+// its own working folder, and no descriptor of ours but standard input,
+// output and error (keep: the pipe that reports a failed exec, closed by
+// the exec itself). Returns 0 or the errno that stops the start.
+int PrepareChild(const char* folder, int keep) {
+    if (folder && *folder && chdir(folder) != 0) return errno;
+    CloseRange(3, static_cast<unsigned>(keep) - 1);
+    CloseRange(static_cast<unsigned>(keep) + 1, ~0U);
+    return 0;
+}
+
+[[noreturn]] void RunChild(const char* program, const char* folder, int report) {
+    int error = PrepareChild(folder, report);
+    if (error == 0) {
+        char* const argv[] = {const_cast<char*>(program), nullptr};
+        execv(program, argv);
+        error = errno;
+    }
+    [[maybe_unused]] auto n = write(report, &error, sizeof error);
+    _exit(127);
+}
+
+}  // namespace
+
 UINT WinExecIn(LPCSTR path, UINT, LPCSTR folder) {
-    if (!path || !*path) return 2;  // the platform's "file not found"
+    if (!path || !*path) return kFileNotFound;
     // The whole value is the program: no shell, and no arguments parsed out
     // of it, so a path with blanks or quotes starts that very file.
-    QString program = win::ToQt(path);
-    QString dir = folder && *folder ? win::ToQt(folder) : QString();
-    qint64 pid = 0;
-    bool started = QProcess::startDetached(program, {}, dir, &pid);
-    return started ? 33 : 2;
+    const std::string program = Resolve(path);
+    if (program.empty()) return kFileNotFound;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return kFileNotFound;
+    // Started through a child that ends at once, so the program is nobody's
+    // child here and leaves no zombie; in a session of its own.
+    const pid_t middle = fork();
+    if (middle == 0) {
+        close(report[0]);
+        setsid();
+        const pid_t child = fork();
+        if (child == 0) RunChild(program.c_str(), folder, report[1]);
+        _exit(child < 0 ? 1 : 0);
+    }
+    close(report[1]);
+    int status = 0;
+    bool forked =
+        middle > 0 && waitpid(middle, &status, 0) == middle && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The exec closes the pipe; a failure writes its errno first. Bounded,
+    // should a child of another thread's fork hold the pipe on.
+    int error = 0;
+    ssize_t got = 0;
+    pollfd ready{report[0], POLLIN, 0};
+    if (forked && poll(&ready, 1, kReportWaitMs) > 0) got = read(report[0], &error, sizeof error);
+    close(report[0]);
+    return forked && got == 0 ? kStarted : kFileNotFound;
 }
 
 UINT WinExec(LPCSTR path, UINT cmdShow) {
@@ -51,6 +129,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     e.caption = caption;
     e.text = text;
     e.style = MB_OK | MB_ICONINFORMATION;
+    if (command == HELP_CONTEXTPOPUP || command == HELP_CONTEXT) e.helpContext = static_cast<DWORD>(data);
     if (modal::Offer(e)) return TRUE;
     if (command == HELP_CONTEXTPOPUP) {
         QWhatsThis::showText(QCursor::pos(), win::ToQt(text));
@@ -58,6 +137,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
     }
     QWidget* parent = nullptr;
     if (win::Window* w = win::Find(hWnd)) parent = w->peer;
-    QMessageBox::information(parent, win::ToQt(caption), win::ToQt(text));
+    QMessageBox box(QMessageBox::Information, win::ToQt(caption), win::ToQt(text), QMessageBox::Ok, parent);
+    win::RunDialog(box);
     return TRUE;
 }

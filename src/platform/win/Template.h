@@ -47,15 +47,23 @@ constexpr DWORD BS_TYPEMASK = 0x000F;
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_ICON = 0x0003;
 constexpr DWORD SS_ETCHEDHORZ = 0x0010;
+constexpr DWORD SS_ETCHEDFRAME = 0x0012;
 constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
+constexpr DWORD LBS_MULTIPLESEL = 0x0008;
+constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD UDS_SETBUDDYINT = 0x0002;
+constexpr DWORD UDS_ALIGNRIGHT = 0x0004;
+constexpr DWORD UDS_ARROWKEYS = 0x0020;
+constexpr DWORD WS_EX_CLIENTEDGE = 0x00000200;
 
 namespace res {
 
 struct ControlTemplate {
     int id;
-    std::string className;  // "Button", "Edit", "Static", "ListBox", "ComboBox"
+    // "Button", "Edit", "Static", "ListBox", "msctls_updown32", "SysTabControl32"
+    std::string className;
     std::string text;
     int x, y, w, h;
     DWORD style;  // WS_* with the class's own styles; WS_VISIBLE unless hidden

@@ -1,6 +1,7 @@
 // The tray icon behind Shell_NotifyIconA. Activations arrive at the owner
 // window as its callback message with the mouse message the program expects.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -32,6 +33,12 @@ std::map<std::pair<HWND, UINT>, Icon>& icons() {
     return i;
 }
 bool g_virtualTray = false;
+bool g_virtualTrayShown = true;
+
+// Qt draws its icons on the offscreen platform nowhere; no tray is there.
+bool RealTray() {
+    return !g_virtualTray && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
 
 void Notify(const Icon& icon, UINT mouseMessage) {
     if (icon.callback) PostMessageA(icon.owner, icon.callback, icon.id, static_cast<LPARAM>(mouseMessage));
@@ -78,6 +85,10 @@ void UseVirtualTray(bool on) {
     g_virtualTray = on;
 }
 
+void ShowVirtualTray(bool shown) {
+    g_virtualTrayShown = shown;
+}
+
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
     auto it = icons().find({owner, id});
     if (it == icons().end()) return std::nullopt;
@@ -89,12 +100,29 @@ std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
 
 using namespace win;
 
+BOOL IsTrayIconShown(HWND owner, UINT id) {
+    BOOL shown = FALSE;
+    Invoke([&] {
+        auto it = icons().find({owner, id});
+        if (it == icons().end()) return;
+        if (g_virtualTray) {
+            shown = g_virtualTrayShown;
+            return;
+        }
+        // Asked anew each time: a tray may have come or gone meanwhile.
+        const Icon& icon = it->second;
+        shown = icon.qt && icon.qt->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    });
+    return shown;
+}
+
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
     if (!data || data->cbSize < sizeof(NOTIFYICONDATAA)) return FALSE;
     BOOL result = FALSE;
     Invoke([&] {
-        bool real = QSystemTrayIcon::isSystemTrayAvailable();
-        if (!real && !g_virtualTray) return;
+        // The icon is kept even while no tray is there: a tray that starts
+        // later (as at login) picks it up where the toolkit can.
+        bool real = RealTray();
         auto key = std::make_pair(data->hWnd, data->uID);
         auto it = icons().find(key);
         char tip[64];

@@ -18,6 +18,9 @@ struct TrayIconState {
 
 // Keeps tray icons without a tray host (tests run offscreen, where none is).
 void UseVirtualTray(bool on);
+// Whether that virtual tray shows the icons (as a tray host would), or none
+// does (a desktop without a tray).
+void ShowVirtualTray(bool shown);
 // The icon the owner holds under that id, or nothing.
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id);
 

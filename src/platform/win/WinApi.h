@@ -37,6 +37,9 @@ BOOL GetClientRect(HWND hWnd, RECT* rect);
 BOOL DestroyWindow(HWND hWnd);
 BOOL GetCursorPos(POINT* point);
 BOOL EndDialog(HWND dialog, int result);
+// GWL_STYLE and GWL_EXSTYLE.
+LONG GetWindowLongA(HWND hWnd, int index);
+LONG SetWindowLongA(HWND hWnd, int index, LONG value);
 
 // Timers, one per window and id; setting a running one restarts it.
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR id, UINT elapseMs, void* timerProc);
@@ -87,11 +90,18 @@ struct NOTIFYICONDATAA {
     DWORD dwInfoFlags;
 };
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
+// Whether a tray shows the owner's icon now; without one a window that would
+// hide to the tray could not be brought back.
+BOOL IsTrayIconShown(HWND owner, UINT id);
 
 // Programs. WinExec starts the program at path without a shell; the
 // working folder is the process's own, or folder for WinExecIn.
 UINT WinExec(LPCSTR path, UINT cmdShow);
 UINT WinExecIn(LPCSTR path, UINT cmdShow, LPCSTR folder);
+// Finds a program in the folders of path (':'-separated; null: PATH) and
+// writes its full path to buffer. Returns the length written, the size
+// needed when buffer is too small, or 0 when there is no such program.
+DWORD SearchPathA(LPCSTR path, LPCSTR fileName, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart);
 // Whether folder can be entered (the layer never moves the process's own
 // working folder, which all threads share).
 BOOL CanEnterFolder(LPCSTR folder);

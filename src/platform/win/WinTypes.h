@@ -106,6 +106,9 @@ constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_SHOWWINDOW = 0x0018;
 constexpr UINT WM_GETMINMAXINFO = 0x0024;
 constexpr UINT WM_HELP = 0x0053;
+constexpr UINT WM_NOTIFY = 0x004E;
+constexpr UINT WM_SETCURSOR = 0x0020;
+constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_KEYDOWN = 0x0100;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -123,7 +126,10 @@ constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
 // Edit, button and list-box messages.
+constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_LINEINDEX = 0x00BB;
 constexpr UINT EM_LINESCROLL = 0x00B6;
 constexpr UINT EM_GETLINECOUNT = 0x00BA;
 constexpr UINT EM_SETREADONLY = 0x00CF;
@@ -140,6 +146,17 @@ constexpr UINT LB_GETTEXT = 0x0189;
 constexpr UINT LB_GETTEXTLEN = 0x018A;
 constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
+// Up-down and tab controls.
+constexpr UINT UDM_SETBUDDY = 0x0469;
+constexpr UINT UDM_GETBUDDY = 0x046A;
+constexpr UINT UDM_SETRANGE32 = 0x046F;
+constexpr UINT UDM_GETRANGE32 = 0x0470;
+constexpr UINT TCM_GETITEMCOUNT = 0x1304;
+constexpr UINT TCM_INSERTITEMA = 0x1307;
+constexpr UINT TCM_GETCURSEL = 0x130B;
+constexpr UINT TCM_SETCURSEL = 0x130C;
 constexpr int LB_ERR = -1;
 constexpr UINT BST_UNCHECKED = 0;
 constexpr UINT BST_CHECKED = 1;
@@ -149,6 +166,24 @@ constexpr WORD BN_CLICKED = 0;
 constexpr WORD EN_CHANGE = 0x0300;
 constexpr WORD LBN_SELCHANGE = 1;
 constexpr WORD LBN_DBLCLK = 2;
+// WM_NOTIFY codes of a tab control.
+constexpr UINT TCN_SELCHANGE = static_cast<UINT>(-551);
+constexpr UINT TCN_SELCHANGING = static_cast<UINT>(-552);
+struct TCITEMA {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+constexpr UINT TCIF_TEXT = 0x0001;
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
 
 // Dialog command ids.
 constexpr int IDOK = 1;
@@ -158,7 +193,9 @@ constexpr int IDRETRY = 4;
 constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
+constexpr int IDHELP = 9;
 constexpr UINT ID_HELP = 57670;
+constexpr int ID_APPLY_NOW = 0x3021;
 
 // Show commands (also stored as the placement's show state).
 constexpr int SW_HIDE = 0;
@@ -253,6 +290,9 @@ constexpr UINT HELP_CONTEXTPOPUP = 0x0008;
 constexpr UINT HELP_FINDER = 0x000B;
 constexpr UINT HELP_WM_HELP = 0x000C;
 constexpr int HELPINFO_WINDOW = 1;
+// Window longs.
+constexpr int GWL_STYLE = -16;
+constexpr int GWL_EXSTYLE = -20;
 
 // Error codes shared by the Reg* and Ras* calls.
 constexpr LONG ERROR_SUCCESS = 0;

@@ -31,7 +31,11 @@ struct Window {
     unsigned showChanges = 0;  // show-state changes so far, to see nested ones
     int check = 0;                   // buttons
     std::vector<std::string> items;  // list boxes
-    int curSel = -1;                 // list boxes
+    int curSel = -1;                 // list boxes, tab controls
+    int hExtent = 0;                 // list boxes: horizontal scrolling extent
+    HWND buddy = nullptr;            // up-down controls: the edit they step
+    HWND upDown = nullptr;           // edits: the up-down control stepping them
+    int rangeLow = 0, rangeHigh = 100;  // up-down controls
     HMENU menu = nullptr;            // menu bar
     HICON iconBig = nullptr, iconSmall = nullptr;
     RECT normal{0, 0, 0, 0};   // restored rectangle, screen pixels

@@ -1,6 +1,7 @@
 #include <QStringDecoder>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/win/Window.h"
 
@@ -15,9 +16,19 @@ constexpr std::uintptr_t kHandleLimit = 0x10000;
 
 struct Table {
     std::map<std::uintptr_t, std::unique_ptr<Window>> windows;
+    // The same windows by slot ((value - first) / step), so that looking a
+    // value up costs the same however many windows there are: the keeper of
+    // the messaging client probes every value in the range in one go.
+    std::vector<Window*> bySlot;
     std::uintptr_t next = kFirstHandle;
     bool wrapped = false;
 };
+
+// The slot of a value that can be handed out, or -1.
+long SlotOf(std::uintptr_t v) {
+    if (v < kFirstHandle || v >= kHandleLimit || (v - kFirstHandle) % kHandleStep) return -1;
+    return static_cast<long>((v - kFirstHandle) / kHandleStep);
+}
 
 Table& table() {
     static Table t;
@@ -49,21 +60,28 @@ Window* CreateWindowObject(const std::string& className, HWND parent, int id, DW
     w->id = id;
     w->style = style;
     Window* raw = w.get();
-    table().windows[v] = std::move(w);
+    Table& t = table();
+    t.windows[v] = std::move(w);
+    auto slot = static_cast<std::size_t>(SlotOf(v));
+    if (t.bySlot.size() <= slot) t.bySlot.resize(slot + 1, nullptr);
+    t.bySlot[slot] = raw;
     if (Window* p = Find(parent)) p->children.push_back(raw->handle);
     return raw;
 }
 
 Window* Find(HWND hWnd) {
-    auto& ws = table().windows;
-    auto it = ws.find(HwndValue(hWnd));
-    return it == ws.end() ? nullptr : it->second.get();
+    const std::vector<Window*>& bySlot = table().bySlot;
+    const long slot = SlotOf(HwndValue(hWnd));
+    return slot >= 0 && static_cast<std::size_t>(slot) < bySlot.size()
+               ? bySlot[static_cast<std::size_t>(slot)]
+               : nullptr;
 }
 
 void Remove(HWND hWnd) {
     Window* w = Find(hWnd);
     if (!w) return;
     if (Window* p = Find(w->parent)) std::erase(p->children, hWnd);
+    table().bySlot[static_cast<std::size_t>(SlotOf(HwndValue(hWnd)))] = nullptr;
     table().windows.erase(HwndValue(hWnd));
 }
 

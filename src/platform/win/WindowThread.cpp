@@ -79,8 +79,10 @@ int DrainPosted() {
             fn = std::move(queue().calls.front());
             queue().calls.pop_front();
         }
-        fn();
+        // Taken off the queue, it no longer counts as pending: a call that
+        // runs a modal loop would otherwise never let the test clock settle.
         --queue().pending;
+        fn();
         ++ran;
     }
     {

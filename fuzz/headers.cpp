@@ -1,0 +1,44 @@
+// Header search, unfolding and encoded words: a header as it is shown is one
+// line of valid UTF-8 without control characters or blanks at its ends, and
+// it is found whatever the letter case of its name.
+#include <string>
+
+#include "Check.h"
+#include "mail/MailHeaders.h"
+
+namespace {
+
+constexpr const char* kNames[] = {"From", "Subject", "To", "Reply-To", "X-Mailer"};
+
+bool HasControl(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const bool utf8 = fuzz::IsUtf8(text);
+    for (const char* name : kNames) {
+        const std::string shown = mail::HeaderText(text, name);
+        FUZZ_CHECK(!HasControl(shown));
+        FUZZ_CHECK(shown.empty() || (shown.front() != ' ' && shown.back() != ' '));
+        // Raw bytes of another set pass through undecoded; what is UTF-8 to
+        // begin with must stay so.
+        if (utf8) FUZZ_CHECK(fuzz::IsUtf8(shown));
+
+        CString value = "untouched";
+        const bool found = mail::FindHeader(text, name, value);
+        if (!found) FUZZ_CHECK(value == "untouched" && shown.empty());
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+        CString again;
+        FUZZ_CHECK(bool(mail::FindHeader(text, upper.c_str(), again)) == found);
+        if (found) FUZZ_CHECK(again == value);
+    }
+    const std::string decoded = mail::DecodeEncodedWords(text);
+    if (utf8) FUZZ_CHECK(fuzz::IsUtf8(decoded));
+    return 0;
+}

@@ -1,0 +1,151 @@
+// CPop3Client, the mailbox as a whole: the listings read once for every
+// message (UIDL, LIST), the headers kept from an earlier check, and the TOP
+// commands sent ahead when the server pipelines.
+#include <algorithm>
+
+#include "mail/Pop3Client.h"
+#include "mail/Pop3Reply.h"
+
+namespace {
+
+// A whole-mailbox listing may hold this much for each message (a unique id
+// is at most 70 characters) before it is dropped as too long.
+constexpr size_t kListingBytesPerMessage = 96;
+constexpr size_t kListingSlack = 4096;
+constexpr size_t kLongestUid = 70;
+
+CString TopCommand(int message, int lines) {
+    return "TOP " + afx::Decimal(message) + " " + afx::Decimal(lines) + "\r\n";
+}
+
+}  // namespace
+
+void CPop3Client::Prepare() {
+    if (m_prepared) return;
+    m_prepared = true;
+    if (!m_cache || m_messageCount <= 0 || (m_capaAnswered && !m_canUidl)) return;
+    if (!ReadListing("UIDL\r\n", m_uids)) {
+        m_uids.clear();
+        return;
+    }
+    for (CString& uid : m_uids) {
+        if (uid.size() > kLongestUid) uid.clear();
+    }
+    m_cache->KeepOnly(m_account, m_uids);
+    // A known message is known only with the size the server lists now.
+    if (m_cache->HasAny(m_account)) ListedSize(1);
+}
+
+BOOL CPop3Client::ReadListing(const CString& command, std::vector<CString>& byMessage) {
+    ReadAhead();
+    if (!Send(command) || !ReadReply(Reply::Listing)) return FALSE;
+    std::vector<CString> lines;
+    bool overCap = false;
+    const size_t cap = kListingSlack + kListingBytesPerMessage * static_cast<size_t>(m_messageCount);
+    m_renewDeadline = true;  // a long listing on a slow line: the floor bounds it
+    BOOL read = ReadLines(lines, cap, overCap);
+    m_renewDeadline = false;
+    if (!read) return Broken();
+    if (overCap) return FALSE;  // read to its end, so the conversation is in step
+    byMessage.assign(static_cast<size_t>(m_messageCount), CString());
+    for (const CString& line : lines) {
+        int message = 0;
+        CString rest;
+        if (!pop3::ReadListingLine(line, message, rest) || message > m_messageCount) continue;
+        CString& slot = byMessage[static_cast<size_t>(message - 1)];
+        if (slot.empty()) slot = rest;
+    }
+    return TRUE;
+}
+
+CString CPop3Client::ListedSize(int message) {
+    if (!m_listTried && m_messageCount > 0) {
+        m_listTried = true;
+        if (!ReadListing("LIST\r\n", m_listed)) m_listed.clear();
+        for (CString& size : m_listed) {
+            if (!pop3::IsSizeText(size)) size.clear();
+        }
+    }
+    if (message < 1 || static_cast<size_t>(message) > m_listed.size()) return CString();
+    return m_listed[static_cast<size_t>(message - 1)];
+}
+
+CString CPop3Client::ListSize(int message) {
+    ReadAhead();
+    if (!Command("LIST " + afx::Decimal(message) + "\r\n", Reply::List)) return CString();
+    return pop3::SizeFromList(m_status, message);
+}
+
+BOOL CPop3Client::Cached(int message, Fetched& fetched) const {
+    if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size() ||
+        static_cast<size_t>(message) > m_listed.size()) {
+        return FALSE;
+    }
+    const size_t i = static_cast<size_t>(message - 1);
+    CHeaderCache::Headers headers;
+    if (m_uids[i].empty() || !m_cache->Find(m_account, m_uids[i], m_listed[i], headers)) return FALSE;
+    fetched.message = message;
+    fetched.ok = TRUE;
+    fetched.from = headers.from;
+    fetched.subject = headers.subject;
+    fetched.size = headers.size;
+    return TRUE;
+}
+
+void CPop3Client::Remember(int message, const Fetched& fetched) {
+    if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size()) return;
+    const size_t i = static_cast<size_t>(message - 1);
+    CString listed = i < m_listed.size() && !m_listed[i].empty() ? m_listed[i] : fetched.size;
+    m_cache->Remember(m_account, m_uids[i], {fetched.from, fetched.subject, fetched.size, listed});
+}
+
+BOOL CPop3Client::Fetch(int message, int lines, Fetched& fetched) {
+    if (!m_readAhead.empty() && m_readAhead.front().message == message) {
+        fetched = m_readAhead.front();
+        m_readAhead.pop_front();
+        return fetched.ok;
+    }
+    // Asked out of the order the replies come in: those replies go unused.
+    if (!m_readAhead.empty() || (!m_asked.empty() && (m_asked.front() != message || lines != m_aheadLines))) {
+        ReadAhead();
+        m_readAhead.clear();
+    }
+    if (!SendAhead(message, lines)) return FALSE;
+    m_asked.pop_front();
+    fetched.message = message;
+    return ReadTop(fetched);
+}
+
+BOOL CPop3Client::SendAhead(int first, int lines) {
+    if (m_broken) return FALSE;
+    // Until a TOP has shown whether sizes need the LIST, that LIST must not
+    // wait behind replies asked for ahead.
+    const bool sizesSettled = m_listTried || m_topGaveSize;
+    const int window = m_canPipeline && m_messageCount > 0 && sizesSettled ? kPipelineWindow : 1;
+    if (m_asked.empty()) {
+        m_askedUpTo = first - 1;
+        m_aheadLines = lines;
+    } else if (static_cast<int>(m_asked.size()) > window / 2) {
+        return TRUE;  // topped up in batches, not a command at a time
+    }
+    const int last = std::max(first, std::min(m_messageCount, first + window - 1));
+    CString batch;
+    Fetched known;
+    for (int message = std::max(first, m_askedUpTo + 1); message <= last; ++message) {
+        if (message != first && Cached(message, known)) continue;
+        batch += TopCommand(message, lines);
+        m_asked.push_back(message);
+    }
+    m_askedUpTo = std::max(m_askedUpTo, last);
+    return batch.empty() || Send(batch);
+}
+
+void CPop3Client::ReadAhead() {
+    while (!m_asked.empty()) {
+        Fetched fetched;
+        fetched.message = m_asked.front();
+        m_asked.pop_front();
+        if (!m_broken) ReadTop(fetched);
+        m_readAhead.push_back(fetched);
+    }
+}

@@ -1,0 +1,110 @@
+#include "platform/afx/FileDialog.h"
+
+#include <sys/stat.h>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
+
+#include "platform/win/Modal.h"
+#include "platform/win/ModalLoop.h"
+#include "platform/win/Window.h"
+
+namespace {
+
+// Programs here carry no ".exe": the filter of executables shows the files
+// that may be run (and every folder, to move through).
+class ExecutableFilter : public QSortFilterProxyModel {
+  public:
+    explicit ExecutableFilter(QFileDialog* dialog) : QSortFilterProxyModel(dialog), m_dialog(dialog) {}
+
+  protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!m_dialog->selectedNameFilter().contains("*.EXE", Qt::CaseInsensitive)) return true;
+        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (!model) return true;
+        QModelIndex index = model->index(row, 0, parent);
+        QFileInfo info = model->fileInfo(index);
+        return info.isDir() || info.isExecutable();
+    }
+
+  private:
+    QFileDialog* m_dialog;
+};
+
+// "Text files(*.txt)|*.txt" becomes "Text files (*.txt)".
+QString QtFilter(const CString& pair) {
+    std::size_t bar = pair.find('|');
+    QString description = win::ToQt(pair.substr(0, bar));
+    QString patterns = win::ToQt(bar == CString::npos ? CString() : pair.substr(bar + 1));
+    patterns.replace(';', ' ');
+    if (qsizetype paren = description.indexOf('('); paren > 0)
+        description = description.left(paren).trimmed();
+    return description + " (" + patterns + ")";
+}
+
+}  // namespace
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
+                         const char* filter, CWnd* parent)
+    : m_open(openFileDialog),
+      m_defaultExt(defaultExt ? defaultExt : ""),
+      m_fileName(fileName ? fileName : ""),
+      m_flags(flags),
+      m_filters(SplitFilter(filter)),
+      m_parent(parent) {}
+
+std::vector<CString> CFileDialog::SplitFilter(const char* filter) {
+    std::vector<CString> parts, pairs;
+    CString text = filter ? filter : "";
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t bar = text.find('|', pos);
+        if (bar == CString::npos) bar = text.size();
+        parts.push_back(text.substr(pos, bar - pos));
+        pos = bar + 1;
+    }
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2)
+        if (!parts[i].empty()) pairs.push_back(parts[i] + "|" + parts[i + 1]);
+    return pairs;
+}
+
+long CFileDialog::DoModal() {
+    modal::Event e{modal::Kind::FileDialog};
+    e.owner = m_parent ? m_parent->m_hWnd : nullptr;
+    e.caption = m_open ? "Open" : "Save As";
+    e.text = m_fileName;
+    e.style = m_flags;
+    e.items = m_filters;
+    m_path.clear();
+    if (auto answer = modal::Offer(e)) {
+        CString chosen = modal::TakeFileAnswer();
+        if (*answer != IDOK || chosen.empty()) return IDCANCEL;
+        m_path = chosen;
+        return IDOK;
+    }
+    win::Window* owner = win::Find(e.owner);
+    QFileDialog dialog(owner ? owner->peer.data() : nullptr, win::ToQt(e.caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The program asks its own questions and adds its own extension.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!m_defaultExt.empty()) dialog.setDefaultSuffix(win::ToQt(m_defaultExt));
+    QStringList filters;
+    for (const auto& f : m_filters) filters << QtFilter(f);
+    if (!filters.isEmpty()) dialog.setNameFilters(filters);
+    auto* proxy = new ExecutableFilter(&dialog);
+    dialog.setProxyModel(proxy);
+    QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, [proxy] { proxy->invalidate(); });
+    if (!m_fileName.empty()) dialog.selectFile(win::ToQt(m_fileName));
+    // The layer's own loop, like every modal of the program.
+    win::ModalLoop loop;
+    QObject::connect(&dialog, &QDialog::finished, [&loop](int r) { loop.End(r); });
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.open();
+    int result = loop.Run();
+    dialog.hide();
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
+    m_path = win::FromQt(dialog.selectedFiles().front());
+    return m_path.empty() ? IDCANCEL : IDOK;
+}

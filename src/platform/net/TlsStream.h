@@ -1,0 +1,57 @@
+// TLS over a connected TCP stream. The records travel through the TCP
+// stream's own calls (memory buffers in between), so the TCP deadlines hold
+// for the handshake and every read and write, and a closed peer raises no
+// SIGPIPE. The server's certificate is always verified against the system's
+// store (SSL_CERT_FILE and SSL_CERT_DIR name another) and the host name or
+// address; nothing turns that off.
+#pragma once
+
+#include <string>
+
+#include "platform/net/Stream.h"
+
+struct ssl_st;
+struct ssl_ctx_st;
+struct bio_st;
+
+namespace net {
+
+class TcpStream;
+
+class TlsStream : public Stream {
+  public:
+    explicit TlsStream(TcpStream& tcp);
+    ~TlsStream() override;
+    TlsStream(const TlsStream&) = delete;
+    TlsStream& operator=(const TlsStream&) = delete;
+
+    // Runs the handshake as the client of host (a name or an address) before
+    // the deadline; false with the reason in failure().
+    bool Handshake(const std::string& host, Deadline deadline);
+    const std::string& failure() const { return m_failure; }
+
+    bool SendAll(const char* data, std::size_t size, Deadline deadline) override;
+    long Receive(char* buffer, std::size_t size, Deadline deadline) override;
+    void Close() override;
+    bool IsOpen() const override;
+    Error error() const override { return m_error; }
+
+  private:
+    bool Fail(Error error, std::string reason);
+    // Hands every record OpenSSL has written to the TCP stream.
+    bool Flush(Deadline deadline);
+    // Waits for bytes from the TCP stream and gives them to OpenSSL: the
+    // count, 0 when the peer closed, -1 on failure or time-out.
+    long Fill(Deadline deadline);
+
+    TcpStream& m_tcp;
+    ssl_ctx_st* m_ctx = nullptr;
+    ssl_st* m_ssl = nullptr;
+    bio_st* m_in = nullptr;   // owned by m_ssl
+    bio_st* m_out = nullptr;  // owned by m_ssl
+    bool m_ready = false;
+    Error m_error = Error::None;
+    std::string m_failure;
+};
+
+}  // namespace net

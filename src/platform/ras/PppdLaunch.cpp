@@ -1,0 +1,152 @@
+#include "platform/ras/PppdLaunch.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace ras {
+
+namespace {
+
+constexpr int kOptionsFd = 3;  // in the supervisor and in pppd
+
+// pppd's exit statuses before the link is up, and what the dial cycle must
+// make of them: set-up faults name their cause and stop the cycle.
+struct ExitRow {
+    int status;
+    DWORD code;
+};
+const ExitRow kExits[] = {
+    {2, ERROR_PPP_BAD_OPTIONS},         {3, ERROR_PPP_NOT_PRIVILEGED},   {4, ERROR_PPP_NO_KERNEL_SUPPORT},
+    {6, ERROR_PORT_ALREADY_OPEN},       {7, ERROR_DEVICE_NOT_PERMITTED}, {10, ERROR_REQUEST_TIMEOUT},
+    {11, ERROR_PPP_PEER_NEEDS_NOAUTH},  {15, ERROR_REQUEST_TIMEOUT},     {16, ERROR_PORT_DISCONNECTED},
+    {19, ERROR_AUTHENTICATION_FAILURE},
+};
+
+std::string Folder(const std::string& path) {
+    return path.substr(0, path.find_last_of('/'));
+}
+
+bool Executable(const std::string& path) {
+    return access(path.c_str(), X_OK) == 0;
+}
+
+}  // namespace
+
+std::string PppdQuoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '\\' || c == '"') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string PppdOptionsText(const std::string& user, const std::string& password) {
+    std::string text = "hide-password\n";
+    if (!user.empty()) text += "user " + PppdQuoted(user) + "\n";
+    if (!password.empty()) text += "password " + PppdQuoted(password) + "\n";
+    return text;
+}
+
+std::vector<std::string> PppdArguments(const std::string& peer, int options) {
+    // "call" first, so that what follows overrides the provider's file; a
+    // short link termination, so that a hang-up ends pppd within a second.
+    return {"call", peer, "file", "/dev/fd/" + std::to_string(options), "nodetach", "lcp-max-terminate", "1"};
+}
+
+std::string PppdProgram() {
+    const char* test = std::getenv("QUORLINE_TEST_PPPD");
+    return test && *test ? test : "/usr/sbin/pppd";
+}
+
+std::string SupervisorProgram() {
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "quorline-ppp-supervisor";
+    const std::string here = Folder(std::string(self, static_cast<size_t>(n)));
+    for (const std::string& candidate :
+         {here + "/quorline-ppp-supervisor", Folder(here) + "/src/quorline-ppp-supervisor",
+          Folder(here) + "/libexec/quorline/quorline-ppp-supervisor"})
+        if (Executable(candidate)) return candidate;
+    return here + "/quorline-ppp-supervisor";
+}
+
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
+                       const std::string& lockPath, const std::string& peer, const std::string& optionsText,
+                       pid_t* supervisor) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) return ERROR_SUPERVISOR_CANNOT_RUN;
+    // The pipe holds the whole text (far below its capacity) before anyone reads.
+    const bool written =
+        write(pipeFds[1], optionsText.data(), optionsText.size()) == static_cast<ssize_t>(optionsText.size());
+    close(pipeFds[1]);
+    if (!written) {
+        close(pipeFds[0]);
+        return ERROR_SUPERVISOR_CANNOT_RUN;
+    }
+    char handleText[16];
+    std::snprintf(handleText, sizeof handleText, "%08x", handle);
+    std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText, lockPath, PppdProgram()};
+    for (auto& a : PppdArguments(peer, kOptionsFd)) args.push_back(a);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, device, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], kOptionsFd);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // A session of its own: the link outlives this process and its terminal.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(pipeFds[0]);
+    if (rc != 0) {
+        std::fprintf(stderr, "quorline: cannot start %s: %s\n", argv[0], std::strerror(rc));
+        return ERROR_SUPERVISOR_CANNOT_RUN;
+    }
+    // Reaped as it ends while this process runs; later it belongs to init.
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    *supervisor = pid;
+    return 0;
+}
+
+DWORD PppdExitCode(const std::string& status) {
+    if (status.rfind("exec:", 0) == 0) return ERROR_PPP_CANNOT_RUN;
+    int n = -1;
+    std::from_chars(status.data(), status.data() + status.size(), n);
+    for (const auto& row : kExits)
+        if (row.status == n) return row.code;
+    return ERROR_PPP_FAILED;
+}
+
+}  // namespace ras

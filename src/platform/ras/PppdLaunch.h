@@ -1,0 +1,47 @@
+// Starting the link: pppd, under a supervisor of ours in a session of its
+// own (quorline-ppp-supervisor), with the dialled line as its terminal. The
+// user name and password reach pppd through an options file read from a
+// pipe, never a command line, the environment or a file on disk.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/ras/RasApi.h"
+
+namespace ras {
+
+// Keys of the call's record that the supervisor writes.
+namespace kept {
+inline constexpr const char* kSupervisor = "ppp.supervisor";  // its ProcessIdentity
+inline constexpr const char* kPppd = "ppp.pppd";              // pppd's ProcessIdentity
+inline constexpr const char* kAddress = "ppp.address";        // the local IP address: the link is up
+inline constexpr const char* kExit = "ppp.exit";              // pppd's exit status, or "exec:ERRNO"
+inline constexpr const char* kLock = "ppp.lock";              // the device's UUCP lock
+}  // namespace kept
+
+// pppd's own option syntax: a quoted word with \, " and control bytes escaped.
+std::string PppdQuoted(const std::string& text);
+// The text pppd reads from the pipe.
+std::string PppdOptionsText(const std::string& user, const std::string& password);
+// pppd's arguments after its name; options is the descriptor of the pipe in pppd.
+std::vector<std::string> PppdArguments(const std::string& peer, int options);
+
+// The pppd to run: the system's, or the one QUORLINE_TEST_PPPD names (tests).
+std::string PppdProgram();
+// The supervisor beside the running program (or in the build tree).
+std::string SupervisorProgram();
+
+// Starts the supervisor for the call handle of the state folder, with the
+// device as its standard input and the options on a pipe. 0 or a code.
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
+                       const std::string& lockPath, const std::string& peer, const std::string& optionsText,
+                       pid_t* supervisor);
+
+// The code of a call that pppd ended (status from kept::kExit) before the
+// link came up.
+DWORD PppdExitCode(const std::string& status);
+
+}  // namespace ras

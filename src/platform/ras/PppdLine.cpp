@@ -1,0 +1,167 @@
+#include "platform/ras/PppdLine.h"
+
+#include <signal.h>
+
+#include <cstdio>
+
+#include "platform/ras/ModemPort.h"
+#include "platform/ras/PppdLaunch.h"
+#include "platform/ras/ProcessIdentity.h"
+#include "platform/ras/RasErrors.h"
+
+namespace ras {
+
+namespace {
+
+// The modem answers its set-up string at once; a modem that does not is
+// not working.
+constexpr clk::Ms kInitLimit = 5000;
+
+const char* const kInitFinals[] = {"OK", "ERROR", nullptr};
+const char* const kDialFinals[] = {"CONNECT",   "BUSY",       "NO DIALTONE", "NO DIAL TONE",
+                                   "NO ANSWER", "NO CARRIER", "ERROR",       nullptr};
+
+struct DialResult {
+    const char* word;
+    DWORD code;
+};
+const DialResult kDialResults[] = {
+    {"CONNECT", 0},
+    {"BUSY", ERROR_LINE_BUSY},
+    {"NO DIALTONE", ERROR_NO_DIALTONE},
+    {"NO DIAL TONE", ERROR_NO_DIALTONE},
+    {"NO ANSWER", ERROR_NO_ANSWER},
+    {"NO CARRIER", ERROR_NO_ANSWER},  // before a connect: nobody came on the line
+    {"ERROR", ERROR_HARDWARE_FAILURE},
+};
+
+DWORD DialCode(const std::string& answer) {
+    for (const auto& r : kDialResults)
+        if (answer.rfind(r.word, 0) == 0) return r.code;
+    return ERROR_HARDWARE_FAILURE;
+}
+
+class PppdCall : public LineCall {
+  public:
+    PppdCall(PppdEntry entry, DialRequest request)
+        : m_entry(std::move(entry)), m_request(std::move(request)) {}
+
+    DWORD Run(CallProgress& p) override {
+        if (!p.Reach(RASCS_OpenPort)) return ERROR_USER_DISCONNECTION;
+        std::string why;
+        if (!CheckDialNumber(m_request.number, &why)) {
+            std::fprintf(stderr, "quorline: %s\n", why.c_str());
+            return ERROR_BAD_DIAL_STRING;
+        }
+        ModemPort modem;
+        if (DWORD e = modem.Open(m_entry.device, m_entry.speed)) return e;
+        if (!p.Reach(RASCS_PortOpened)) return ERROR_USER_DISCONNECTION;
+
+        std::string answer;
+        switch (modem.Command(p, m_entry.init, kInitLimit, kInitFinals, &answer)) {
+            case ModemPort::Answer::over:
+                return ERROR_USER_DISCONNECTION;
+            case ModemPort::Answer::got:
+                if (answer.rfind("OK", 0) == 0) break;
+                [[fallthrough]];
+            default:
+                return ERROR_HARDWARE_FAILURE;  // no answer to init, or ERROR
+        }
+        if (!p.Reach(RASCS_ConnectDevice)) return ERROR_USER_DISCONNECTION;
+        switch (
+            modem.Command(p, m_entry.dial + m_request.number, m_entry.answerLimit, kDialFinals, &answer)) {
+            case ModemPort::Answer::over:
+                return ERROR_USER_DISCONNECTION;
+            case ModemPort::Answer::timedOut:
+                return ERROR_REQUEST_TIMEOUT;
+            case ModemPort::Answer::failed:
+                return ERROR_HARDWARE_FAILURE;
+            case ModemPort::Answer::got:
+                break;
+        }
+        if (DWORD e = DialCode(answer)) return e;
+        if (!p.Reach(RASCS_DeviceConnected) || !p.Reach(RASCS_AllDevicesConnected))
+            return ERROR_USER_DISCONNECTION;
+
+        // pppd's lock holds pppd's id from here; the supervisor drops it.
+        if (!modem.HandOver()) return ERROR_HARDWARE_FAILURE;
+        p.Keep(kept::kLock, modem.lockPath());
+        pid_t supervisor = 0;
+        if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), modem.fd(), modem.lockPath(), m_entry.peer,
+                                       PppdOptionsText(m_request.user, m_request.password), &supervisor))
+            return e;
+        if (!p.Reach(RASCS_Authenticate)) return ERROR_USER_DISCONNECTION;
+        CallRecord outcome;
+        const bool ended = p.WaitRecord([&](const CallRecord& r) {
+            outcome = r;
+            return r.kept.count(kept::kAddress) || r.kept.count(kept::kExit);
+        });
+        if (!ended) return ERROR_USER_DISCONNECTION;
+        if (!outcome.kept.count(kept::kAddress)) return PppdExitCode(outcome.kept[kept::kExit]);
+        return p.Reach(RASCS_Authenticated) ? 0 : ERROR_USER_DISCONNECTION;
+    }
+
+  private:
+    PppdEntry m_entry;
+    DialRequest m_request;
+};
+
+ProcessIdentity SupervisorOf(const CallRecord& record) {
+    auto it = record.kept.find(kept::kSupervisor);
+    return it == record.kept.end() ? ProcessIdentity{} : ProcessIdentity::Parse(it->second);
+}
+
+}  // namespace
+
+std::string PppdLine::PhonebookPath() {
+    std::lock_guard lock(m_mutex);
+    return m_file.Path();
+}
+
+bool PppdLine::Load(std::string* error) {
+    std::string text;
+    bool changed = false;
+    if (!m_file.Read(&text, &changed, error)) return false;
+    if (!changed) return true;
+    std::vector<std::string> problems;
+    m_entries = ParsePppdPhonebook(text, &problems);
+    for (const auto& p : problems)
+        std::fprintf(stderr, "quorline: %s: %s; skipped\n", m_file.Path().c_str(), p.c_str());
+    return true;
+}
+
+bool PppdLine::ReadPhonebook(std::vector<PhonebookEntry>* entries, std::string* error) {
+    std::lock_guard lock(m_mutex);
+    if (!Load(error)) return false;
+    entries->clear();
+    for (const auto& e : m_entries) entries->push_back(e.entry);
+    return true;
+}
+
+std::unique_ptr<LineCall> PppdLine::Place(const DialRequest& request, const PhonebookEntry& entry,
+                                          CallCounter&) {
+    PppdEntry found;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const auto& e : m_entries)
+            if (e.entry.name == entry.name) found = e;
+    }
+    return std::make_unique<PppdCall>(std::move(found), request);
+}
+
+bool PppdLine::LineUp(const CallRecord& record) {
+    return SupervisorOf(record).Alive();
+}
+
+void PppdLine::HangUp(const CallRecord& record) {
+    // The supervisor ends pppd (SIGTERM, then SIGKILL past a bound) and
+    // then itself; a supervisor that has not yet written itself down sees
+    // the hang-up in the record and never starts pppd.
+    SupervisorOf(record).Signal(SIGTERM);
+}
+
+bool PppdLine::PortFree(const CallRecord& record) {
+    return !SupervisorOf(record).Alive();
+}
+
+}  // namespace ras

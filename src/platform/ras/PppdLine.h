@@ -1,0 +1,39 @@
+// The modem line: the service dials with its own AT dialogue on the entry's
+// device, then hands the dialled line to the system's pppd (PppdLaunch.h).
+// Its phonebook is the file pppd-line.conf beside the hive
+// (PppdPhonebook.h), read afresh whenever it changes.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/ras/Line.h"
+#include "platform/ras/PhonebookFile.h"
+#include "platform/ras/PppdPhonebook.h"
+
+namespace ras {
+
+class PppdLine : public Line {
+  public:
+    const char* Name() const override { return "pppd"; }
+    std::string PhonebookPath() override;
+    bool ReadPhonebook(std::vector<PhonebookEntry>* entries, std::string* error) override;
+    std::string DeviceType() const override { return "modem"; }
+    std::string DeviceName() const override { return "Modem (pppd)"; }
+    std::unique_ptr<LineCall> Place(const DialRequest& request, const PhonebookEntry& entry,
+                                    CallCounter& counter) override;
+    // The link is up while its supervisor runs; the supervisor ends pppd.
+    bool LineUp(const CallRecord& record) override;
+    void HangUp(const CallRecord& record) override;
+    bool PortFree(const CallRecord& record) override;
+
+  private:
+    bool Load(std::string* error);
+
+    std::mutex m_mutex;
+    PhonebookFile m_file{"pppd-line.conf", kPppdFirstPhonebook};
+    std::vector<PppdEntry> m_entries;
+};
+
+}  // namespace ras

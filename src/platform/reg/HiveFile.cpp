@@ -1,0 +1,131 @@
+#include "platform/reg/HiveFile.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace reg {
+
+namespace {
+
+constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+HiveBytes Fail(std::string why) {
+    HiveBytes bytes;
+    bytes.status = HiveBytes::Failed;
+    bytes.why = std::move(why);
+    return bytes;
+}
+
+HiveBytes FailErrno(int error) {
+    return Fail(std::generic_category().message(error));
+}
+
+}  // namespace
+
+std::string HiveTarget(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop) {
+        char buffer[PATH_MAX];
+        const ssize_t n = ::readlink(at.c_str(), buffer, sizeof buffer);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) break;  // not a link (or missing)
+        std::string to(buffer, static_cast<size_t>(n));
+        if (to[0] != '/') {
+            const size_t slash = at.find_last_of('/');
+            if (slash != std::string::npos) to = at.substr(0, slash + 1) + to;
+        }
+        at = std::move(to);
+    }
+    return at;
+}
+
+HiveBytes ReadHiveFile(const std::string& target) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
+    // never come, and every other process would wait on our lock.
+    const int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return HiveBytes{HiveBytes::Missing, {}, {}, -1, {}};
+        return FailErrno(errno);
+    }
+    HiveBytes bytes;
+    if (::fstat(fd, &bytes.st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return FailErrno(error);
+    }
+    if (!S_ISREG(bytes.st.st_mode)) {
+        ::close(fd);
+        return Fail("it is not a regular file");
+    }
+    constexpr const char* kTooLarge = "it is larger than 64 MB";
+    if (bytes.st.st_size > kMaxHiveBytes) {
+        ::close(fd);
+        return Fail(kTooLarge);
+    }
+    bytes.text.reserve(static_cast<size_t>(bytes.st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.text.append(buffer, static_cast<size_t>(n));
+            // A file that grows while it is read is cut off all the same.
+            if (bytes.text.size() > static_cast<size_t>(kMaxHiveBytes)) {
+                ::close(fd);
+                return Fail(kTooLarge);
+            }
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int error = errno;
+            ::close(fd);
+            return FailErrno(error);
+        }
+    }
+    bytes.fd = fd;
+    return bytes;
+}
+
+int StoreHiveFile(const std::string& target, const std::string& text, mode_t mode, bool keepBackup, int* fd,
+                  struct stat* st) {
+    const std::string temp = target + ".tmp";
+    // What a writer killed in the middle left behind goes first; O_EXCL then
+    // makes sure the file written is a new one of ours.
+    ::unlink(temp.c_str());
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) return errno;
+    // The flush before the rename: without it a power cut can leave the new
+    // name on an empty file on some file systems.
+    errno = 0;
+    bool ok = ::fchmod(out, mode) == 0 && WriteAll(out, text) && ::fsync(out) == 0;
+    if (ok && keepBackup) {
+        // A hard link: the previous version stays as it was, at no copy.
+        const std::string backup = target + ".bak";
+        ::unlink(backup.c_str());
+        ::link(target.c_str(), backup.c_str());  // a hive without a backup is still stored
+    }
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0 && ::fstat(out, st) == 0;
+    if (!ok) {
+        const int error = errno ? errno : EIO;
+        ::close(out);
+        ::unlink(temp.c_str());
+        return error;
+    }
+    *fd = out;
+    return 0;
+}
+
+}  // namespace reg

@@ -1,0 +1,28 @@
+#include "settings/PlainPasswords.h"
+
+#include "settings/ListWriter.h"
+#include "settings/Passwords.h"
+#include "settings/Registry.h"
+#include "settings/ServerEntry.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+bool Plain(const CString& stored) {
+    return !stored.empty() && stored.rfind(kPasswordMarker, 0) != 0;
+}
+}  // namespace
+
+void ProtectPlainPasswords() {
+    using namespace settings;
+    CRegistry reg(kSettingsKey, HKEY_CURRENT_USER);
+    CString stored = reg.ReadString(kPassword);
+    CString sealed;
+    if (Plain(stored) && ProtectPassword(stored, &sealed)) reg.WriteString(kPassword, sealed);
+    for (int position = 1; position <= kServerLimit; ++position) {
+        CString name = ListValueName(kServerStem, position);
+        CString line = reg.ReadString(name.c_str());
+        if (line.empty()) break;
+        CServerEntry entry = CServerEntry::Split(line);
+        if (Plain(entry.password) && entry.ToStored(&sealed)) reg.WriteString(name.c_str(), sealed);
+    }
+}

@@ -1,0 +1,50 @@
+// One instance per settings file, with two processes: a second start on the
+// same hive brings the first one's window forward, or (headless) says that
+// one runs; other hives run side by side.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "support/ProgramRun.h"
+
+namespace {
+
+const ProgramRun::Environment kHeadless = {{"QT_QPA_PLATFORM", "offscreen"}};
+const ProgramRun::Environment kDesktop = {
+    {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}, {"QUORLINE_TRACE_SHOWN", "1"}};
+
+TEST(Instance, HeadlessSecondStartOnTheSameHiveSaysWhoRunsAndEndsWithStatusOne) {
+    ProgramRun first({"--headless"}, kHeadless);
+    ASSERT_TRUE(ProgramRun::WaitFor(first.err, "[message box]")) << ProgramRun::ReadAll(first.err);
+    ProgramRun second({"--headless"}, kHeadless);
+    EXPECT_EQ(second.Wait(30), 1);
+    EXPECT_EQ(ProgramRun::ReadAll(second.err), "quorline: QuorLine is already running on the settings " +
+                                                   first.hive + " (process " + std::to_string(first.pid) +
+                                                   ")\n");
+    // Another hive is another instance.
+    ProgramRun other({"--headless"}, kHeadless, "other");
+    ASSERT_TRUE(ProgramRun::WaitFor(other.err, "[message box]")) << ProgramRun::ReadAll(other.err);
+    EXPECT_FALSE(other.Wait(0));
+    for (ProgramRun* run : {&first, &other}) {
+        kill(run->pid, SIGTERM);
+        EXPECT_EQ(run->Wait(10), 0);
+    }
+    // Once the first has ended, the hive is free again.
+    ProgramRun again({"--headless"}, kHeadless);
+    ASSERT_TRUE(ProgramRun::WaitFor(again.err, "[message box]")) << ProgramRun::ReadAll(again.err);
+    kill(again.pid, SIGTERM);
+    EXPECT_EQ(again.Wait(10), 0);
+}
+
+TEST(Instance, SecondStartOnTheDesktopBringsTheFirstForwardAndEndsWithStatusZero) {
+    ProgramRun first({}, kDesktop);
+    // Its start-up box is open: a real one, which waits for an answer.
+    ASSERT_TRUE(ProgramRun::WaitFor(first.err, "shown QuorLine\n")) << ProgramRun::ReadAll(first.err);
+    ProgramRun second({}, kDesktop);
+    EXPECT_EQ(second.Wait(30), 0) << ProgramRun::ReadAll(second.err);
+    EXPECT_TRUE(ProgramRun::WaitFor(first.err, "brought forward\n", 5)) << ProgramRun::ReadAll(first.err);
+    EXPECT_FALSE(first.Wait(0));
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.Wait(10), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Conversion to UTF-8: what comes out is always text a reader takes.
+#include <gtest/gtest.h>
+
+#include "platform/text/Charset.h"
+
+TEST(Charset, GivesWellFormedUtf8OrNothing) {
+    const struct {
+        const char* set;
+        std::string bytes;
+        bool converts;
+        std::string utf8;
+    } cases[] = {
+        {"UCS-4", std::string("\0\0\0A\0\0\0\xE9", 8), true, "A\xC3\xA9"},
+        // Values above U+10FFFF, which the converter writes in the old
+        // six-byte form, are each one replacement character.
+        {"UCS-4", std::string("\x21\xB5\x95\x00", 4), true, "\xEF\xBF\xBD"},
+        {"10646-1:1993", std::string("\x7F\xFF\xFF\xFF\0\0\0B", 8), true,
+         "\xEF\xBF\xBD"
+         "B"},
+        {"ISO-8859-1", "Gr\xFC\xDF", true, "Gr\xC3\xBC\xC3\x9F"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        std::string out = "untouched";
+        EXPECT_EQ(text::ToUtf8(c.set, c.bytes, out), c.converts);
+        EXPECT_EQ(out, c.converts ? c.utf8 : "untouched");
+    }
+}
