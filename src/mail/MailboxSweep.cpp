@@ -41,7 +41,9 @@ BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
     CPop3Client client;
     Prepare(client);
     if (!client.Login(entry.server, kPort, entry.login, entry.password)) {
-        Fail(entry, "the login was refused or the server did not answer");
+        Fail(entry, client.GetFailureReason().empty()
+                        ? CString("the login was refused or the server did not answer")
+                        : client.GetFailureReason());
         return OnLoginFailed() && OnServerDone();
     }
     if (!client.Stat()) {

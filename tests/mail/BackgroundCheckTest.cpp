@@ -93,10 +93,28 @@ TEST(BackgroundCheck, AMailboxThatFailsDropsTheCheckAndIsLoggedWithoutItsPasswor
         EXPECT_EQ(s.dlg().m_mailSummary, "");
         EXPECT_EQ(Count(s.Log(), "Check Email failed: "), 1);
         EXPECT_NE(s.Log().find("Check Email failed: " + server.address() +
-                               " bob: the login was refused or the server did not answer\r\n"),
+                               " bob: the server refused the login\r\n"),
                   std::string::npos);
         EXPECT_EQ(s.Log().find("wrong-password"), std::string::npos);
         EXPECT_TRUE(s.TimerRunning(12));
+    });
+}
+
+TEST(BackgroundCheck, AConnectionThatCannotBeSecuredIsLoggedWithTheReason) {
+    DovecotServer server;  // speaks no TLS
+    server.AddMailbox("ann", "secret", {kAnn1});
+    Start(server);
+    Scenario s;
+    const std::string entry = "pop3s://" + server.address();
+    Configure(s, &server, {entry + " ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        s.Advance(61000);
+        ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
+        EXPECT_NE(s.Log().find("Check Email failed: " + entry + " ann: the TLS handshake failed"), std::string::npos)
+            << s.Log();
     });
 }
 
