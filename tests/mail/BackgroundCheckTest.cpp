@@ -155,4 +155,30 @@ TEST(BackgroundCheck, OfflineTheCheckStartsNothingAndStopsTimer12) {
     });
 }
 
+TEST(BackgroundCheck, AReturnToIdleBeforeTheWorkerIsSeenLeavesTheNextCheckFreeToStart) {
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", {kAnn1});
+    Start(server);
+    Scenario s;
+    Configure(s, &server, {"@ ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        // Timer 12's tick starts the worker; a return to idle kills timer 16
+        // before it sees the end.
+        ASSERT_TRUE(s.AdvanceUntilLog(" Check Email\r\n", 61000));
+        ASSERT_TRUE(s.TimerRunning(16));
+        s.dlg().ResetToIdle();
+        EXPECT_FALSE(s.TimerRunning(16));
+        EXPECT_EQ(s.dlg().m_notice, nullptr);
+        ASSERT_NE(s.dlg().m_mailThread, nullptr);  // ended, still the window's to look at
+        // The next check starts all the same and is announced.
+        s.Advance(62000);
+        EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 2);
+        EXPECT_NE(s.dlg().m_notice, nullptr);
+        EXPECT_EQ(s.dlg().m_mailThread, nullptr);
+    });
+}
+
 }  // namespace
