@@ -4,6 +4,8 @@
 #   run   building and running the program (./run.sh)
 #   test  also building and running its tests (./test.sh; the default)
 #   ci    also what the CI checks use (.ci/run)
+#   shots what scripts/screenshots.sh needs: virtual displays, trays, a
+#         window manager with a taskbar, xdotool, ImageMagick
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -11,16 +13,18 @@ purpose=${1:-test}
 
 # One list per purpose; each purpose also gets the lists before it.
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
-test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl)
+test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
+shots_packages=(xvfb x11-utils xdotool imagemagick trayer openbox tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
+  shots) packages=("${run_packages[@]}" "${shots_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test|ci]" >&2
+    echo "usage: $0 [run|test|ci|shots]" >&2
     exit 2
     ;;
 esac

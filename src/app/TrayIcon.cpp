@@ -31,7 +31,10 @@ BOOL CMainDlg::AddTrayIcon(UINT id, HICON icon, const char* tip) {
     data.uCallbackMessage = WM_TRAYNOTIFY;
     data.hIcon = icon;
     CopyTip(data, tip ? tip : "");
-    return Shell_NotifyIconA(NIM_ADD, &data);
+    if (!Shell_NotifyIconA(NIM_ADD, &data)) return FALSE;
+    // A host that draws the menu itself never asks for our popup.
+    ::SetTrayIconMenu(m_hWnd, id, ids::kTrayMenu);
+    return TRUE;
 }
 
 void CMainDlg::HideToTray() {

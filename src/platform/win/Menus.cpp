@@ -122,6 +122,12 @@ void Collect(HMENU h, modal::Event& e) {
 
 }  // namespace
 
+QMenu* BuildPopup(HMENU menu, HWND owner) {
+    auto* popup = new QMenu();
+    Fill(popup, menu, owner, nullptr);
+    return popup;
+}
+
 QMenuBar* BuildMenuBar(HMENU menu, HWND owner, QWidget* parent) {
     auto* bar = new QMenuBar(parent);
     Menu* m = FindMenu(menu);
@@ -169,6 +175,7 @@ DWORD CheckMenuItem(HMENU menu, UINT id, UINT check) {
         item->action->setCheckable(true);
         item->action->setChecked(item->state & MF_CHECKED);
     }
+    FollowMark(menu, id, check);
     return previous;
 }
 

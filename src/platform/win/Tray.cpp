@@ -1,7 +1,9 @@
 // The tray icon behind Shell_NotifyIconA. Activations arrive at the owner
-// window as its callback message with the mouse message the program expects.
+// window as its callback message with the mouse message the program expects;
+// a host that draws the menu itself gets the program's tray menu.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -9,7 +11,9 @@
 #include <map>
 
 #include "platform/win/Icons.h"
+#include "platform/win/MenuBar.h"
 #include "platform/win/TrayControl.h"
+#include "platform/win/TrayHost.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
@@ -26,6 +30,8 @@ struct Icon {
     std::string balloonTitle, balloonText;
     QPointer<QSystemTrayIcon> qt;
     QPointer<QTimer> pendingClick;
+    HMENU menuHandle = nullptr;  // the menu resource handed to the host
+    QPointer<QMenu> menu;        // its popup, as the host shows it
 };
 
 std::map<std::pair<HWND, UINT>, Icon>& icons() {
@@ -44,49 +50,93 @@ void Notify(const Icon& icon, UINT mouseMessage) {
     if (icon.callback) PostMessageA(icon.owner, icon.callback, icon.id, static_cast<LPARAM>(mouseMessage));
 }
 
+// What the host reported, as the mouse messages the program expects.
+void Activate(std::pair<HWND, UINT> key, QSystemTrayIcon::ActivationReason reason) {
+    auto it = icons().find(key);
+    if (it == icons().end()) return;
+    Icon& i = it->second;
+    switch (reason) {
+        case QSystemTrayIcon::DoubleClick:
+            if (i.pendingClick) i.pendingClick->stop();
+            Notify(i, WM_LBUTTONDBLCLK);
+            break;
+        case QSystemTrayIcon::Trigger: {
+            Notify(i, WM_LBUTTONUP);
+            // StatusNotifier hosts report no double-clicks: there a plain
+            // activation that no double-click follows stands for one.
+            // XEmbed trays report them, and a single click does nothing.
+            if (HostKind() != TrayHost::StatusNotifier) break;
+            if (!i.pendingClick) {
+                i.pendingClick = new QTimer();
+                i.pendingClick->setSingleShot(true);
+                QObject::connect(i.pendingClick, &QTimer::timeout, [key] {
+                    auto it2 = icons().find(key);
+                    if (it2 != icons().end()) Notify(it2->second, WM_LBUTTONDBLCLK);
+                });
+            }
+            i.pendingClick->start(QApplication::doubleClickInterval() + 50);
+            break;
+        }
+        case QSystemTrayIcon::Context:
+            // A host that draws the handed menu shows that one.
+            if (!i.menu) Notify(i, WM_RBUTTONUP);
+            break;
+        default:
+            break;
+    }
+}
+
 void Connect(Icon& icon) {
     auto key = std::make_pair(icon.owner, icon.id);
-    QObject::connect(icon.qt, &QSystemTrayIcon::activated, [key](QSystemTrayIcon::ActivationReason reason) {
-        auto it = icons().find(key);
-        if (it == icons().end()) return;
-        Icon& i = it->second;
-        switch (reason) {
-            case QSystemTrayIcon::DoubleClick:
-                if (i.pendingClick) i.pendingClick->stop();
-                Notify(i, WM_LBUTTONDBLCLK);
-                break;
-            case QSystemTrayIcon::Trigger: {
-                // Hosts that report no double-clicks: a plain activation
-                // that no double-click follows stands for one.
-                if (!i.pendingClick) {
-                    i.pendingClick = new QTimer(i.qt);
-                    i.pendingClick->setSingleShot(true);
-                    QObject::connect(i.pendingClick, &QTimer::timeout, [key] {
-                        auto it2 = icons().find(key);
-                        if (it2 != icons().end()) Notify(it2->second, WM_LBUTTONDBLCLK);
-                    });
-                }
-                Notify(i, WM_LBUTTONUP);
-                i.pendingClick->start(QApplication::doubleClickInterval() + 50);
-                break;
-            }
-            case QSystemTrayIcon::Context:
-                Notify(i, WM_RBUTTONUP);
-                break;
-            default:
-                break;
-        }
-    });
+    QObject::connect(icon.qt, &QSystemTrayIcon::activated,
+                     [key](QSystemTrayIcon::ActivationReason reason) { Activate(key, reason); });
+}
+
+// Drops the menu handed to the host.
+void Forget(Icon& icon) {
+    delete icon.menu;
+    if (icon.menuHandle) DestroyMenu(icon.menuHandle);
+    icon.menuHandle = nullptr;
 }
 
 }  // namespace
 
 void UseVirtualTray(bool on) {
     g_virtualTray = on;
+    UseVirtualHost(on);
 }
 
 void ShowVirtualTray(bool shown) {
     g_virtualTrayShown = shown;
+}
+
+void UseVirtualTrayHost(bool statusNotifier) {
+    UseVirtualHost(true);
+    SetVirtualHost(statusNotifier ? TrayHost::StatusNotifier : TrayHost::XEmbed);
+}
+
+void ClickVirtualTray(HWND owner, UINT id, TrayClick click) {
+    static const std::map<TrayClick, QSystemTrayIcon::ActivationReason> kReasons = {
+        {TrayClick::Single, QSystemTrayIcon::Trigger},
+        {TrayClick::Double, QSystemTrayIcon::DoubleClick},
+        {TrayClick::Context, QSystemTrayIcon::Context},
+    };
+    Activate({owner, id}, kReasons.at(click));
+}
+
+std::vector<HandedTrayItem> HandedTrayMenu(HWND owner, UINT id) {
+    std::vector<HandedTrayItem> items;
+    auto it = icons().find({owner, id});
+    if (it == icons().end() || !it->second.menu) return items;
+    for (QAction* a : it->second.menu->actions())
+        if (!a->isSeparator()) items.push_back({FromQt(a->text()), a->isChecked(), a});
+    return items;
+}
+
+void FollowMark(HMENU menu, UINT command, UINT check) {
+    for (auto& [key, icon] : icons())
+        if (icon.menuHandle && ::GetMenu(icon.owner) == menu)
+            ::CheckMenuItem(icon.menuHandle, command, MF_BYCOMMAND | (check & MF_CHECKED));
 }
 
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
@@ -99,6 +149,32 @@ std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
 }  // namespace win
 
 using namespace win;
+
+BOOL SetTrayIconMenu(HWND owner, UINT id, UINT menuId) {
+    BOOL result = FALSE;
+    Invoke([&] {
+        auto it = icons().find({owner, id});
+        if (it == icons().end()) return;
+        result = TRUE;
+        Icon& icon = it->second;
+        // No host to hand it to (offscreen), or an XEmbed tray, which would
+        // pop a handed menu up beside the program's own.
+        if ((!icon.qt && !g_virtualTray) || HostKind() != TrayHost::StatusNotifier) return;
+        Forget(icon);
+        icon.menuHandle = LoadMenuA(nullptr, menuId);
+        HMENU popup = GetSubMenu(icon.menuHandle, 0);
+        // The marks the program's popup carries: those of the owner's menu bar.
+        HMENU bar = ::GetMenu(owner);
+        for (int i = 0, n = GetMenuItemCount(popup); i < n; ++i) {
+            UINT command = GetMenuItemID(popup, i);
+            UINT state = command ? GetMenuState(bar, command, MF_BYCOMMAND) : 0xFFFFFFFFu;
+            if (state != 0xFFFFFFFFu) CheckMenuItem(popup, command, MF_BYCOMMAND | (state & MF_CHECKED));
+        }
+        icon.menu = BuildPopup(popup, owner);
+        if (icon.qt) icon.qt->setContextMenu(icon.menu);
+    });
+    return result;
+}
 
 BOOL IsTrayIconShown(HWND owner, UINT id) {
     BOOL shown = FALSE;
@@ -131,11 +207,12 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
         switch (message) {
             case NIM_ADD: {
                 if (it != icons().end() || !Find(data->hWnd)) return;
-                Icon icon{data->hWnd, data->uID, 0, "", nullptr, "", "", nullptr, nullptr};
+                Icon icon{data->hWnd, data->uID, 0, "", nullptr, "", "", nullptr, nullptr, nullptr, nullptr};
                 if (data->uFlags & NIF_MESSAGE) icon.callback = data->uCallbackMessage;
                 if (data->uFlags & NIF_ICON) icon.icon = data->hIcon;
                 if (data->uFlags & NIF_TIP) icon.tip = tip;
                 if (real) {
+                    HostKind();  // asked before the toolkit decides, and kept
                     icon.qt = new QSystemTrayIcon(IconFor(icon.icon));
                     icon.qt->setToolTip(ToQt(icon.tip));
                     icon.qt->show();
@@ -171,6 +248,8 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
                     it->second.qt->hide();
                     delete it->second.qt;
                 }
+                Forget(it->second);
+                delete it->second.pendingClick;
                 icons().erase(it);
                 result = TRUE;
                 return;

@@ -90,6 +90,11 @@ struct NOTIFYICONDATAA {
     DWORD dwInfoFlags;
 };
 BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data);
+// Hands a host that draws the icon's menu itself (StatusNotifier hosts send
+// no right-button message) the first popup of menu resource menuId, with
+// the marks of the owner's menu bar, kept current; its commands reach the
+// owner as WM_COMMAND. Other hosts get none: the program pops up its own.
+BOOL SetTrayIconMenu(HWND owner, UINT id, UINT menuId);
 // Whether a tray shows the owner's icon now; without one a window that would
 // hide to the tray could not be brought back.
 BOOL IsTrayIconShown(HWND owner, UINT id);
