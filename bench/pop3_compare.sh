@@ -140,6 +140,10 @@ ours() { QL_BENCH_PASSWORD=$password "$bin" "127.0.0.1:$port" "$user" >"$dir/our
 # Two checks in one process; its time less the first check's is the repeat's.
 ours_repeat() { QL_BENCH_PASSWORD=$password "$bin" "127.0.0.1:$port" "$user" 2 >"$dir/repeat.out"; }
 bare_floor() { QL_BENCH_PASSWORD=$password "$floor" 127.0.0.1 "$port" "$user" >"$dir/floor.out"; }
+# The program's whole background check, timer 12's tick to the notice shown
+# (its figure is the one it prints: the process's start-up is not in it).
+check_bin=$build/bench/bench_mail_check
+background_check() { QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" "$user" 1 >"$dir/check.out"; }
 mpop_status() {
   mpop -C "$dir/mpoprc" --host=127.0.0.1 --port="$port" --tls=off --auth=user --user="$user" \
     --passwordeval="echo $password" --status-only --delivery="mbox,$dir/mbox" --uidls-file="$dir/uidls" >"$dir/mpop.out"
@@ -162,8 +166,10 @@ for n in $sizes; do
   user=bench$n
   ours  # the first visit builds Dovecot's index of the mailbox
   declare -A times=()
+  programs="ours ours_repeat bare_floor mpop_status fetchmail_check"
+  [ "$n" = 500 ] && [ -x "$check_bin" ] && programs+=" background_check"
   for _ in $(seq "$runs"); do  # each program once a round: A B C D A B C D ...
-    for fn in ours ours_repeat bare_floor mpop_status fetchmail_check; do
+    for fn in $programs; do
       t0=$(now)
       $fn || { echo "$fn failed for $n messages:" >&2; cat "$dir"/*.out >&2; exit 1; }
       t1=$(now)
@@ -171,10 +177,11 @@ for n in $sizes; do
       if [ $fn = ours_repeat ]; then
         t=$(awk -v t="$t" -v first="$(inner "$dir/repeat.out" 1)" 'BEGIN { printf "%.4f", t - first }')
       fi
+      [ $fn = background_check ] && t=$(awk '{ print $2 }' "$dir/check.out")
       times[$fn]+="$t "
     done
   done
-  for fn in ours ours_repeat bare_floor mpop_status fetchmail_check; do
+  for fn in $programs; do
     result[$n,$fn]=$(tr ' ' '\n' <<<"${times[$fn]}" | grep . | median)
   done
   read -r _ count _ first_inner _ <"$dir/ours.out"
@@ -187,6 +194,13 @@ for n in $sizes; do
   printf '  %-46s %8.3f s\n' "floor: bare pipelined TOPs" "${result[$n,bare_floor]}"
   printf '  %-46s %8.3f s\n' "mpop --status-only" "${result[$n,mpop_status]}"
   printf '  %-46s %8.3f s\n' "fetchmail -c" "${result[$n,fetchmail_check]}"
+  if [[ $programs == *background_check* ]]; then
+    printf '  %-46s %8.3f s\n' "background check: timer 12's tick to the notice" "${result[$n,background_check]}"
+    QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" "$user" "${QL_BENCH_CHECKS:-100}" >"$dir/check.out"
+    read -r _ _ _ _ _ rss1 _ rssn _ checks <"$dir/check.out"
+    printf '  %-46s %s KiB after the first, %s KiB after %s\n' "background check: resident memory" "$rss1" "$rssn" \
+      "$checks"
+  fi
   ratio() { python3 -c "print('%.2f' % (${result[$n,$1]} / ${result[$n,$2]}))"; }
   within() { python3 -c "import sys; sys.exit(0 if ${result[$n,$1]} <= $3 * ${result[$n,$2]} else 1)"; }
   printf '  first / floor %s, first / mpop %s, repeat / mpop %s\n' "$(ratio ours bare_floor)" \

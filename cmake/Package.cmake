@@ -17,4 +17,6 @@ set(CPACK_STRIP_FILES ON)
 # the SVG image plugin.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# The modem line runs the system's pppd.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ppp")
 include(CPack)

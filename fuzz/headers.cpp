@@ -1,6 +1,7 @@
 // Header search, unfolding and encoded words: a header as it is shown is one
-// line of valid UTF-8 without control characters or blanks at its ends, and
-// it is found whatever the letter case of its name.
+// line of valid UTF-8 (whatever bytes the message holds) without control
+// characters or blanks at its ends, and it is found whatever the letter case
+// of its name.
 #include <string>
 
 #include "Check.h"
@@ -25,9 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         const std::string shown = mail::HeaderText(text, name);
         FUZZ_CHECK(!HasControl(shown));
         FUZZ_CHECK(shown.empty() || (shown.front() != ' ' && shown.back() != ' '));
-        // Raw bytes of another set pass through undecoded; what is UTF-8 to
-        // begin with must stay so.
-        if (utf8) FUZZ_CHECK(fuzz::IsUtf8(shown));
+        FUZZ_CHECK(fuzz::IsUtf8(shown));
 
         CString value = "untouched";
         const bool found = mail::FindHeader(text, name, value);

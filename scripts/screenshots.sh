@@ -3,6 +3,7 @@
 # settings hive and line-state folder, so the user's own settings are never
 # touched:
 #   docs/main-window.png, docs/tray-popup.png   an XEmbed tray (trayer)
+#   docs/settings-<page>.png                    the five pages of the settings sheet
 #   docs/no-tray.png                            a desktop without a tray: the
 #                                               window minimised to the taskbar
 #   docs/tray-menu-statusnotifier.png           the tray menu as a StatusNotifier
@@ -58,6 +59,40 @@ geometry() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolut
 shot() { import -window root "$1"; }
 crop() { convert "$1" -crop "$2" +repage "$3"; }
 
+# The settings sheet, opened from the tray menu ("C&onfiguration") over the
+# tray icon at $1,$2: one picture of each page, the next tab chosen with the
+# mouse wheel over the tabs; into folder $3.
+settings_shots() {
+  local cx=$1 cy=$2 dir=$3
+  sleep 0.5
+  xdotool mousemove "$cx" "$cy" click 3
+  sleep 1
+  xdotool key o
+  local sheet=""
+  for _ in $(seq 30); do
+    sheet=$(xdotool search --onlyvisible --name '^QuorLine Settings$' | head -1) && [ -n "$sheet" ] && break
+    sleep 0.1
+  done
+  if [ -z "$sheet" ]; then
+    echo "the settings sheet did not open" >&2
+    return 1
+  fi
+  xdotool windowmove "$sheet" 20 40
+  sleep 0.7
+  local where page first=1
+  where=$(geometry "$sheet")
+  for page in numbers configuration connection launch email; do
+    if [ -z "$first" ]; then
+      xdotool mousemove $((20 + 40)) $((40 + 14)) click 5
+      sleep 0.7
+    fi
+    first=""
+    shot "$dir/sheet.png"
+    crop "$dir/sheet.png" "$where" "$out/settings-$page.png"
+  done
+  xdotool key --window "$sheet" Escape
+}
+
 # 1. An XEmbed tray on the top edge, at the right; no session bus, so the
 #    toolkit uses it.
 xembed_tray() {
@@ -103,6 +138,7 @@ xembed_tray() {
   shot "$dir/popup.png"
   crop "$dir/popup.png" 300x260+500+0 "$out/tray-popup.png"
   xdotool key Escape
+  settings_shots "$cx" "$cy" "$dir"
   stop_all
 }
 
@@ -167,4 +203,4 @@ statusnotifier_host() {
 xembed_tray
 no_tray
 statusnotifier_host
-echo "wrote $out/main-window.png, tray-popup.png, no-tray.png and tray-menu-statusnotifier.png"
+echo "wrote $out/main-window.png, tray-popup.png, settings-*.png, no-tray.png and tray-menu-statusnotifier.png"

@@ -1,18 +1,69 @@
-// The main window's destruction and first showing.
+// The main window's destruction and first showing: the owned dialogs close
+// first, the placement is stored on the way out and restored at the first
+// showing of the next run, with "Always on top" and "Minimize start".
 #include "app/MainDlg.h"
+#include "mail/CheckMailDlg.h"
+#include "mail/NewMailDlg.h"
+#include "platform/afx/WinThread.h"
 #include "res/ResourceIds.h"
+#include "settings/Registry.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+constexpr char kCaption[] = "QuorLine";
+bool g_shownOnce = false;  // the first showing of this run has been handled
+
+// Closes an owned dialog (hiding it, for a modeless one) and deletes it.
+template <class Dialog>
+void CloseOwned(Dialog*& dialog) {
+    if (!dialog) return;
+    if (dialog->m_hWnd) dialog->SendMessage(WM_CLOSE);
+    delete dialog;
+    dialog = nullptr;
+}
+}  // namespace
 
 void CMainDlg::OnDestroy() {
-    // 1.-2. The check-now dialog and the new-mail notice close first (they
-    //       come with the mail checks).
-    // 3.-4. The placement is stored here (it comes with window placement).
-    // 5. The tray icon goes.
+    CloseOwned(m_checkMailDlg);
+    CloseOwned(m_notice);
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(&placement);
+    CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+    const RECT& r = placement.rcNormalPosition;
+    reg.WriteNumber(settings::kNormalLeft, static_cast<DWORD>(r.left));
+    reg.WriteNumber(settings::kNormalTop, static_cast<DWORD>(r.top));
+    reg.WriteNumber(settings::kNormalRight, static_cast<DWORD>(r.right));
+    reg.WriteNumber(settings::kNormalBottom, static_cast<DWORD>(r.bottom));
+    reg.WriteNumber(settings::kShowCmd, placement.showCmd);
+    reg.WriteNumber(settings::kFlags, placement.flags);
     RemoveTrayIcon(ids::kIcon);
-    // 6. The default processing.
+    // A background worker still running goes on without an owner.
+    if (m_mailThread) m_mailThread->Release();
+    m_mailThread = nullptr;
     Default();
 }
 
 void CMainDlg::OnShowWindow(BOOL, UINT) {
-    // The first showing restores the stored placement (window placement).
+    if (!g_shownOnce) {
+        g_shownOnce = true;
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(&placement);
+        CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+        RECT& r = placement.rcNormalPosition;
+        r.left = static_cast<LONG>(reg.ReadNumber(settings::kNormalLeft));
+        r.top = static_cast<LONG>(reg.ReadNumber(settings::kNormalTop));
+        r.right = static_cast<LONG>(reg.ReadNumber(settings::kNormalRight));
+        r.bottom = static_cast<LONG>(reg.ReadNumber(settings::kNormalBottom));
+        placement.showCmd = reg.ReadNumber(settings::kShowCmd);
+        placement.flags = reg.ReadNumber(settings::kFlagsRead);
+        if (r.right != 0) SetWindowPlacement(&placement);
+        if (reg.ReadNumber(settings::kAlwaysOnTop))
+            ::SetWindowPos(m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        // Minimising hides the window to the tray.
+        if (reg.ReadNumber(settings::kMinimizeStart)) ShowWindow(SW_SHOWMINIMIZED);
+    }
     Default();
+    SetWindowText(kCaption);
 }

@@ -6,6 +6,7 @@ CConfigSheet::CConfigSheet(const char* caption, CWnd* parent, UINT selectPage)
     AddPage(&m_configuration);
     AddPage(&m_connection);
     AddPage(&m_launch);
+    AddPage(&m_email);
 }
 
 CConfigSheet::~CConfigSheet() = default;

@@ -5,6 +5,7 @@
 
 #include "config/ConfigurationPage.h"
 #include "config/ConnectionPage.h"
+#include "config/EmailPage.h"
 #include "config/Launch.h"
 #include "config/NumbersPage.h"
 #include "platform/afx/PropertySheet.h"
@@ -20,4 +21,5 @@ class CConfigSheet : public CPropertySheet {
     CConfigurationPage m_configuration;
     CConnectionPage m_connection;
     CLaunch m_launch;
+    CEmailPage m_email;
 };

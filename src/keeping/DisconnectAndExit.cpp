@@ -5,7 +5,8 @@
 
 void CMainDlg::OnDisconnectAndExit() {
     // Asked before the hang-up below: from then on the call reports itself
-    // disconnected, so the look of step 4 alone would miss that it was up.
+    // disconnected, so the look at the entry's connections after it would
+    // miss that the line was up.
     RASCONNSTATUS status{};
     status.dwSize = sizeof status;
     const bool wasUp =

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/MainDlg.h"
+#include "mail/MailboxSweep.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -19,11 +20,7 @@ void Copy(char* to, std::size_t size, const CString& text) {
 void CMainDlg::ShowMailBalloon(const CString& summary) {
     int count = 0;
     CString first;
-    for (std::size_t pos = 0; pos < summary.size();) {
-        std::size_t end = summary.find("\r\n", pos);
-        if (end == CString::npos) end = summary.size();
-        CString line = summary.substr(pos, end - pos);
-        pos = end + 2;
+    for (const CString& line : CMailboxSweep::Lines(summary)) {
         if (line.empty() || line.rfind(kServerLine, 0) == 0) continue;
         if (count++ == 0) first = line.substr(0, line.rfind(" size "));
     }

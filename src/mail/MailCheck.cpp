@@ -69,13 +69,8 @@ void CMainDlg::OnMailWorkerWait() {
     UpdateStatusCaption();
     // The mailboxes that could not be checked, before anything else.
     if (CWnd* failures = GetDlgItem(ids::kMailFailures)) {
-        CString text = failures->GetWindowText();
-        for (std::size_t pos = 0; pos < text.size();) {
-            std::size_t end = text.find("\r\n", pos);
-            if (end == CString::npos) end = text.size();
-            m_log += "Check Email failed: " + text.substr(pos, end - pos) + "\r\n";
-            pos = end + 2;
-        }
+        for (const CString& line : CMailboxSweep::Lines(failures->GetWindowText()))
+            m_log += "Check Email failed: " + line + "\r\n";
         failures->SetWindowText("");
         RefreshLog();
     }

@@ -9,6 +9,17 @@ CString CMailboxSweep::MessageLine(const CPop3Client& client) {
     return client.m_from + " " + client.m_subject + " size " + client.m_size + "\r\n";
 }
 
+std::vector<CString> CMailboxSweep::Lines(const CString& text) {
+    std::vector<CString> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find("\r\n", pos);
+        if (end == CString::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    return lines;
+}
+
 BOOL CMailboxSweep::Run() {
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
     for (const CServerEntry& entry : ReadServerList(reg))
@@ -30,7 +41,9 @@ BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
     CPop3Client client;
     Prepare(client);
     if (!client.Login(entry.server, kPort, entry.login, entry.password)) {
-        Fail(entry, "the login was refused or the server did not answer");
+        Fail(entry, client.GetFailureReason().empty()
+                        ? CString("the login was refused or the server did not answer")
+                        : client.GetFailureReason());
         return OnLoginFailed() && OnServerDone();
     }
     if (!client.Stat()) {

@@ -32,6 +32,8 @@ class CMailboxSweep {
 
     // The summary's line for a message that Top read.
     static CString MessageLine(const CPop3Client& client);
+    // The lines of a text whose lines end in CR LF, without their ends.
+    static std::vector<CString> Lines(const CString& text);
 
   protected:
     // Before the login to a server.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/MainDlg.h"
+#include "mail/MailboxSweep.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
 #include "platform/win/Modal.h"
@@ -69,12 +70,7 @@ void CNewMailDlg::OnOK() {
 void CNewMailDlg::PrintHeadless() const {
     // Without a screen the notice is read on standard output.
     std::printf("%s\n", kHeading);
-    for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t end = m_text.find("\r\n", pos);
-        if (end == CString::npos) end = m_text.size();
-        std::printf("%s\n", m_text.substr(pos, end - pos).c_str());
-        pos = end + 2;
-    }
+    for (const CString& line : CMailboxSweep::Lines(m_text)) std::printf("%s\n", line.c_str());
     if (m_scheduled) std::printf("%s\n", kWarning);
     std::fflush(stdout);
 }

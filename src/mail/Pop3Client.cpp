@@ -29,6 +29,9 @@ CString FirstWordUpper(const CString& line) {
 
 }  // namespace
 
+// Why a step failed when the server's reply never came whole.
+constexpr const char* kNoAnswer = "the server did not answer in time or closed the connection";
+
 CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
     if (!m_socket.Create()) MessageBoxA(nullptr, "Cant create socket!", "Warning", MB_OK);
 }
@@ -36,7 +39,7 @@ CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
 CPop3Client::~CPop3Client() = default;  // the socket closes itself
 
 BOOL CPop3Client::Fail(const CString& reason) {
-    if (m_failure.empty()) m_failure = reason;
+    if (m_failure.empty()) m_failure = m_broken ? CString(kNoAnswer) : reason;
     return FALSE;
 }
 
@@ -55,7 +58,7 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
     m_visitBytes = 0;
     if (!m_socket.Connect(address.host.c_str(), address.port)) return Fail("the server cannot be reached");
     if (address.tls == mail::TlsMode::Implicit && !StartTls(address.host)) return FALSE;
-    if (!ReadReply(Reply::Greeting)) return Fail("the server did not greet");
+    if (!ReadReply(Reply::Greeting)) return Fail("the server refused the connection");
     if (!Secure(address)) return FALSE;
     m_account = CHeaderCache::Account(address.host, address.port, static_cast<int>(address.tls), user);
     if (!Command(userCommand, Reply::User)) return Fail("the server refused the login name");
@@ -65,14 +68,14 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
 BOOL CPop3Client::StartTls(const CString& host) {
     const auto limit = std::min(CSocket::DeadlineAfter(m_replyLimitMs), ProgressDeadline());
     if (m_socket.StartTls(host.c_str(), limit)) return TRUE;
-    m_broken = TRUE;
-    return Fail(m_socket.GetTlsFailure());
+    Fail(m_socket.GetTlsFailure());
+    return Broken();  // half a handshake: nothing more can be said
 }
 
 // Asks what the server can do and, as the entry says, upgrades the
 // connection with STLS before the login name or password is sent.
 BOOL CPop3Client::Secure(const mail::ServerAddress& address) {
-    if (!AskCapabilities()) return Fail("the server did not answer CAPA");
+    if (!AskCapabilities()) return Fail(kNoAnswer);
     if (address.tls == mail::TlsMode::Implicit || address.tls == mail::TlsMode::Plain) return TRUE;
     const bool required = address.tls == mail::TlsMode::RequireStls;
     if (!m_canStls) return required ? Fail("the server does not offer STLS") : TRUE;
@@ -84,7 +87,7 @@ BOOL CPop3Client::Secure(const mail::ServerAddress& address) {
     m_received.Clear();
     if (!StartTls(address.host)) return FALSE;
     // What the server said before TLS may have been forged: ask again.
-    return AskCapabilities() || Fail("the server did not answer CAPA");
+    return AskCapabilities() || Fail(kNoAnswer);
 }
 
 BOOL CPop3Client::AskCapabilities() {
@@ -173,7 +176,10 @@ BOOL CPop3Client::ReadLine(CString& line) {
 
 CSocket::Deadline CPop3Client::ProgressDeadline() const {
     if (m_floorBytesPerMinute == 0) return net::Forever();
-    const auto earned = std::chrono::milliseconds(m_visitBytes * 60000 / m_floorBytesPerMinute);
+    // Capped far beyond any visit, so that the sum cannot overflow the clock.
+    constexpr unsigned long long kLongestEarnedMs = 1ULL << 40;
+    const auto earned =
+        std::chrono::milliseconds(std::min(m_visitBytes * 60000 / m_floorBytesPerMinute, kLongestEarnedMs));
     return m_visitStart + std::chrono::milliseconds(m_graceMs) + earned;
 }
 

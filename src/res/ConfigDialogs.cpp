@@ -22,49 +22,36 @@ ControlTemplate Label(const char* text, int x, int y, int w, int h) {
 ControlTemplate Group(const char* text, int x, int y, int w, int h) {
     return {-1, "Button", text, x, y, w, h, kGroup};
 }
+DialogTemplate Page(UINT id, const char* caption, int w, int h, std::vector<ControlTemplate> controls) {
+    return {id, caption, w, h, "MS Sans Serif", 8, kPage, 0, 0, std::move(controls)};
+}
 
 DialogTemplate ConfigurationPage() {
-    return {ids::kConfigurationPage,
-            "Configuration",
-            187,
-            194,
-            "MS Sans Serif",
-            8,
-            kPage,
-            0,
-            0,
-            {
-                Group("Start and Exit", 7, 5, 174, 62),
-                Group("Dial details", 8, 71, 174, 63),
-                {ids::kAutoStartDial, "Button", "Auto start dial", 18, 16, 126, 10, kCheck},
-                {ids::kMinimizeStart, "Button", "Minimize start", 18, 27, 121, 10, kCheck},
-                {ids::kExitWhenConnected, "Button", "Exit after connected", 18, 51, 137, 10, kCheck},
-                {ids::kDelay, "Edit", "", 50, 83, 40, 15, kDigits},
-                {ids::kLimitedTime, "Edit", "", 50, 114, 40, 14, kDigits},
-                Label("Delay", 22, 89, 19, 8),
-                {ids::kDelaySpin, "msctls_updown32", "Spin1", 90, 83, 13, 16, kSpin},
-                {ids::kLimitedTimeSpin, "msctls_updown32", "Spin2", 90, 113, 14, 15, kSpin},
-                Label("seconds to redial", 107, 90, 54, 8),
-                Label("Cancel the call if not connected in", 21, 102, 108, 8),
-                Label("seconds", 108, 117, 28, 8),
-                {ids::kAlwaysOnTop, "Button", "Always on top", 18, 39, 60, 10, kCheck},
-                {ids::kKeepIcqAlive, "Button", "Keep ICQ Online", 17, 150, 69, 10, kCheck},
-                Group("Keep Connected", 9, 137, 173, 46),
-                {ids::kKeepOnline, "Button", "Auto Reconnect if disconnected", 17, 164, 118, 10, kCheck},
-            }};
+    return Page(ids::kConfigurationPage, "Configuration", 187, 194,
+                {
+                    Group("Start and Exit", 7, 5, 174, 62),
+                    Group("Dial details", 8, 71, 174, 63),
+                    {ids::kAutoStartDial, "Button", "Auto start dial", 18, 16, 126, 10, kCheck},
+                    {ids::kMinimizeStart, "Button", "Minimize start", 18, 27, 121, 10, kCheck},
+                    {ids::kExitWhenConnected, "Button", "Exit after connected", 18, 51, 137, 10, kCheck},
+                    {ids::kDelay, "Edit", "", 50, 83, 40, 15, kDigits},
+                    {ids::kLimitedTime, "Edit", "", 50, 114, 40, 14, kDigits},
+                    Label("Delay", 22, 89, 19, 8),
+                    {ids::kDelaySpin, "msctls_updown32", "Spin1", 90, 83, 13, 16, kSpin},
+                    {ids::kLimitedTimeSpin, "msctls_updown32", "Spin2", 90, 113, 14, 15, kSpin},
+                    Label("seconds to redial", 107, 90, 54, 8),
+                    Label("Cancel the call if not connected in", 21, 102, 108, 8),
+                    Label("seconds", 108, 117, 28, 8),
+                    {ids::kAlwaysOnTop, "Button", "Always on top", 18, 39, 60, 10, kCheck},
+                    {ids::kKeepIcqAlive, "Button", "Keep ICQ Online", 17, 150, 69, 10, kCheck},
+                    Group("Keep Connected", 9, 137, 173, 46),
+                    {ids::kKeepOnline, "Button", "Auto Reconnect if disconnected", 17, 164, 118, 10, kCheck},
+                });
 }
 
 DialogTemplate ConnectionPage() {
-    return {
-        ids::kConnectionPage,
-        "Connection",
-        184,
-        189,
-        "MS Sans Serif",
-        8,
-        kPage,
-        0,
-        0,
+    return Page(
+        ids::kConnectionPage, "Connection", 184, 189,
         {
             Label("Connection used by Quorline", 13, 7, 114, 10),
             {ids::kConnection, "Edit", "", 13, 16, 148, 14, kEdit},
@@ -79,73 +66,49 @@ DialogTemplate ConnectionPage() {
             Label("Password:", 18, 160, 34, 8),
             {ids::kUserName, "Edit", "", 62, 143, 98, 12, kEdit},
             {ids::kPassword, "Edit", "", 62, 159, 98, 12, kEdit | ES_PASSWORD},
-        }};
+        });
 }
 
 DialogTemplate LaunchPage() {
-    return {ids::kLaunchPage,
-            "Launch",
-            186,
-            185,
-            "MS Sans Serif",
-            8,
-            kPage,
-            0,
-            0,
-            {
-                Label("Enter path name or click Add New to browse", 19, 11, 142, 8),
-                {ids::kLaunchPath, "Edit", "", 18, 23, 152, 12, kEdit},
-                {ids::kAddNew, "Button", "Add New", 18, 37, 50, 14, kPush},
-                Label("Programs to be launched", 19, 59, 80, 8),
-                {ids::kLaunchList, "ListBox", "", 19, 69, 148, 83,
-                 kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_MULTIPLESEL},
-                {ids::kRemove, "Button", "Remove", 121, 155, 50, 14, kPush},
-            }};
+    return Page(ids::kLaunchPage, "Launch", 186, 185,
+                {
+                    Label("Enter path name or click Add New to browse", 19, 11, 142, 8),
+                    {ids::kLaunchPath, "Edit", "", 18, 23, 152, 12, kEdit},
+                    {ids::kAddNew, "Button", "Add New", 18, 37, 50, 14, kPush},
+                    Label("Programs to be launched", 19, 59, 80, 8),
+                    {ids::kLaunchList, "ListBox", "", 19, 69, 148, 83,
+                     kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_MULTIPLESEL},
+                    {ids::kRemove, "Button", "Remove", 121, 155, 50, 14, kPush},
+                });
 }
 
 DialogTemplate NumbersPage() {
-    return {ids::kNumbersPage,
-            "Numbers",
-            188,
-            194,
-            "MS Sans Serif",
-            8,
-            kPage,
-            0,
-            0,
-            {
-                Group("Normal Numbers", 8, 7, 168, 91),
-                Group("Super Numbers", 6, 101, 170, 85),
-                Label("1", 20, 116, 8, 8),
-                Label("2", 20, 130, 8, 8),
-                Label("3", 20, 142, 8, 8),
-                {ids::kSuper1, "Edit", "", 34, 114, 110, 12, kEdit},
-                {ids::kSuper2, "Edit", "", 34, 126, 110, 12, kEdit},
-                {ids::kSuper3, "Edit", "", 34, 138, 110, 12, kEdit},
-                {ids::kRetry, "Button", "Retry these numbers after", 18, 158, 101, 10, kCheck},
-                {ids::kAfter, "Edit", "", 122, 157, 38, 12, kDigits},
-                Label("other numbers failed", 30, 170, 85, 8),
-                {ids::kNormal, "Edit", "", 22, 21, 110, 49,
-                 kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
-                     ES_AUTOHSCROLL | ES_WANTRETURN},
-                {ids::kImport, "Button", "Import", 94, 78, 38, 13, kPush},
-                {ids::kExport, "Button", "Export", 132, 78, 38, 13, kPush},
-                Label("Prefix", 22, 81, 18, 8),
-                {ids::kPrefix, "Edit", "", 44, 79, 40, 12, kEdit},
-            }};
+    return Page(ids::kNumbersPage, "Numbers", 188, 194,
+                {
+                    Group("Normal Numbers", 8, 7, 168, 91),
+                    Group("Super Numbers", 6, 101, 170, 85),
+                    Label("1", 20, 116, 8, 8),
+                    Label("2", 20, 130, 8, 8),
+                    Label("3", 20, 142, 8, 8),
+                    {ids::kSuper1, "Edit", "", 34, 114, 110, 12, kEdit},
+                    {ids::kSuper2, "Edit", "", 34, 126, 110, 12, kEdit},
+                    {ids::kSuper3, "Edit", "", 34, 138, 110, 12, kEdit},
+                    {ids::kRetry, "Button", "Retry these numbers after", 18, 158, 101, 10, kCheck},
+                    {ids::kAfter, "Edit", "", 122, 157, 38, 12, kDigits},
+                    Label("other numbers failed", 30, 170, 85, 8),
+                    {ids::kNormal, "Edit", "", 22, 21, 110, 49,
+                     kChild | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
+                         ES_AUTOHSCROLL | ES_WANTRETURN},
+                    {ids::kImport, "Button", "Import", 94, 78, 38, 13, kPush},
+                    {ids::kExport, "Button", "Export", 132, 78, 38, 13, kPush},
+                    Label("Prefix", 22, 81, 18, 8),
+                    {ids::kPrefix, "Edit", "", 44, 79, 40, 12, kEdit},
+                });
 }
 
 DialogTemplate EmailPage() {
-    return {
-        ids::kEmailPage,
-        "Email",
-        190,
-        191,
-        "MS Sans Serif",
-        8,
-        kPage,
-        0,
-        0,
+    return Page(
+        ids::kEmailPage, "Email", 190, 191,
         {
             Label("Server Name", 8, 21, 42, 8),
             Label("Login Name", 8, 34, 39, 8),
@@ -169,7 +132,7 @@ DialogTemplate EmailPage() {
             {ids::kCheckEmail, "Button", "Checking Email every ", 8, 6, 83, 10, kCheck},
             Label("minutes", 119, 7, 25, 8),
             Label("then disconnect.", 120, 178, 54, 8),
-        }};
+        });
 }
 
 }  // namespace

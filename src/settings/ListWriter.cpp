@@ -17,14 +17,14 @@ std::vector<CString> ReadList(CRegistry& reg, const char* stem, int limit) {
 }
 
 int WriteList(CRegistry& reg, const char* stem, int limit, const std::vector<CString>& lines) {
+    // The stored list ends as if every entry had been emptied and the lines
+    // written from position 1; only the entries that change are written.
+    int count = 0;
+    while (count < limit && count < static_cast<int>(lines.size()) && !lines[count].empty()) ++count;
     for (int position = 1; position <= limit; ++position) {
         CString name = ListValueName(stem, position);
-        if (!reg.ReadString(name.c_str()).empty()) reg.WriteString(name.c_str(), CString());
+        const CString& wanted = position <= count ? lines[position - 1] : CString();
+        if (reg.ReadString(name.c_str()) != wanted) reg.WriteString(name.c_str(), wanted);
     }
-    int written = 0;
-    for (const CString& line : lines) {
-        if (written == limit || line.empty()) break;
-        reg.WriteString(ListValueName(stem, ++written).c_str(), line);
-    }
-    return written;
+    return count;
 }

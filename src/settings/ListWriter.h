@@ -16,8 +16,9 @@ CString ListValueName(const char* stem, int position);
 // Reads stem1, stem2, ... until the first empty value or after stem<limit>.
 std::vector<CString> ReadList(CRegistry& reg, const char* stem, int limit);
 
-// Empties every entry of stem1 to stem<limit> that is not empty yet, then
-// writes lines from position 1 on, stopping at the first empty line or after
-// the limit. Returns how many lines were written; lines past the limit are
-// not stored and the caller tells the user.
+// Stores lines from position 1 on, stopping at the first empty line or after
+// the limit, and empties every later entry up to stem<limit>; an entry that
+// already holds its new value is not written again. Returns how many lines
+// were stored; lines past the limit are not stored and the caller tells the
+// user.
 int WriteList(CRegistry& reg, const char* stem, int limit, const std::vector<CString>& lines);

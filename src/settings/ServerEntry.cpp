@@ -59,7 +59,18 @@ int WriteServerList(CRegistry& reg, const std::vector<CString>& lines) {
     for (const CString& line : lines) {
         if (line.empty() || static_cast<int>(stored.size()) == settings::kServerLimit) break;
         CString text;
-        if (!CServerEntry::Split(line).ToStored(&text)) {
+        // An account stored protected as it is keeps its stored form:
+        // protecting its password again would change every entry at every
+        // apply. A plain one of an earlier version is stored protected now.
+        CServerEntry entry = CServerEntry::Split(line);
+        CString current =
+            reg.ReadString(ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
+        bool sealed = CServerEntry::Split(current).password.rfind(kPasswordMarker, 0) == 0;
+        if (sealed && CServerEntry::FromStored(current) == entry) {
+            stored.push_back(std::move(current));
+            continue;
+        }
+        if (!entry.ToStored(&text)) {
             reg.ReportCannotSet(ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
             return 0;
         }

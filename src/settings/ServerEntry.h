@@ -24,6 +24,7 @@ struct CServerEntry {
     static CServerEntry Split(const CString& text);
     // The three fields joined by single blanks.
     CString Join() const;
+    bool operator==(const CServerEntry&) const = default;
 
     // A stored entry, split as it is stored, its password field unprotected.
     static CServerEntry FromStored(const CString& stored);

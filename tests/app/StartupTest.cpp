@@ -35,6 +35,10 @@ TEST(Startup, HidesAfter700MsAndKeepsRunning) {
 TEST(Startup, CaptionAndTrayWithEverySwitchOff) {
     Scenario s;
     s.Run([](Scenario& s) {
+        // The first showing sets the plain caption over the status caption,
+        // until the status caption's next update.
+        EXPECT_EQ(s.Caption(), "QuorLine");
+        s.dlg().UpdateStatusCaption();
         EXPECT_EQ(s.Caption(), "QuorLine Offline ");
         auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
         ASSERT_TRUE(tray);

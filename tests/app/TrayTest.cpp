@@ -122,6 +122,7 @@ TEST(StatusCaption, EveryCombinationOfStateAndSwitches) {
 TEST(TrayTip, IsCutAfterTheSixtyThirdCharacter) {
     Scenario s;
     s.Run([](Scenario& s) {
+        s.dlg().UpdateStatusCaption();
         std::string text;
         for (int i = 0; i < 200; ++i) text += static_cast<char>('A' + i % 26);
         // "QuorLine " is 9 characters: 54 more fill the tip exactly.

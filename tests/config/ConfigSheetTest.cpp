@@ -6,6 +6,7 @@
 #include "config/SheetDriver.h"
 #include "platform/afx/PropertyPage.h"
 #include "platform/afx/RuntimeClass.h"
+#include "platform/win/ModalLoop.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ TEST(ConfigSheet, OpensOnNumbersAndOkWritesOnlyThatPage) {
     s.SetNumber(kDelay, 7);
     s.Run([](Scenario& s) {
         WithSheet(s, [](Sheet& sheet) {
-            EXPECT_EQ(sheet.Tabs(),
-                      (std::vector<std::string>{"Numbers", "Configuration", "Connection", "Launch"}));
+            EXPECT_EQ(sheet.Tabs(), (std::vector<std::string>{"Numbers", "Configuration", "Connection",
+                                                              "Launch", "Email"}));
             EXPECT_EQ(sheet.CurrentTab(), 0);
             EXPECT_NE(sheet.Item(ids::kNormal), nullptr);
             EXPECT_FALSE(sheet.ApplyEnabled());
@@ -53,6 +54,21 @@ TEST(ConfigSheet, CancelAndTheCloseBoxWriteNothing) {
         EXPECT_EQ(Number(kAutoStartDial), 0u);
         EXPECT_EQ(Setting(kNormal, kNumbersKey), "");
     }
+}
+
+TEST(ConfigSheet, MainWindowTimersRunWhileOpenAndQuitEndsIt) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        WithSheet(s, [&s](Sheet& sheet) {
+            s.Advance(1000);  // the main window hides itself after 700 ms
+            EXPECT_FALSE(s.Visible());
+            EXPECT_TRUE(sheet.Open());
+            ::PostQuitMessage(0);
+            s.clock().Settle();
+        });
+    });
+    EXPECT_TRUE(s.EndedItself());  // the quit ended the sheet and the main window
+    EXPECT_TRUE(win::QuitRequested());
 }
 
 TEST(ConfigurationPage, ShowsStoredValuesAndOkStoresWhatWasChanged) {
@@ -131,6 +147,7 @@ TEST(ConfigurationPage, EmptyDelayBlocksOkAndLeavingWithTheMessage) {
         WithSheet(s, [&s](Sheet& sheet) {
             sheet.Tab(1);
             sheet.Type(ids::kDelay, "");
+            sheet.Peer(ids::kLimitedTime)->setFocus();
             sheet.Ok();
             EXPECT_TRUE(sheet.Open());
             sheet.Tab(2);
@@ -140,8 +157,7 @@ TEST(ConfigurationPage, EmptyDelayBlocksOkAndLeavingWithTheMessage) {
             ASSERT_EQ(boxes.size(), 2u);
             EXPECT_EQ(boxes[0].text, "Please enter an integer.");
             EXPECT_EQ(boxes[0].style & MB_ICONMASK, MB_ICONEXCLAMATION);
-            EXPECT_TRUE(sheet.Peer(ids::kDelay)->hasFocus() ||
-                        !sheet.Peer(ids::kDelay)->window()->isActiveWindow());
+            EXPECT_EQ(sheet.Peer(ids::kDelay)->window()->focusWidget(), sheet.Peer(ids::kDelay));
             sheet.Type(ids::kDelay, "5");
             sheet.Ok();
             EXPECT_FALSE(sheet.Open());
@@ -188,7 +204,8 @@ TEST(ConfigSheet, EveryControlOfEveryPageHasHelpAndPagesAreMadeByName) {
             EXPECT_TRUE(found) << "no help for control " << c.id << " of page " << page;
         }
     }
-    for (const char* name : {"CNumbersPage", "CConfigurationPage", "CConnectionPage", "CLaunch"}) {
+    for (const char* name :
+         {"CNumbersPage", "CConfigurationPage", "CConnectionPage", "CLaunch", "CEmailPage"}) {
         const afx::RuntimeClass* c = afx::RuntimeClass::FromName(name);
         ASSERT_NE(c, nullptr) << name;
         std::unique_ptr<CWnd> page(c->CreateObject());

@@ -94,7 +94,8 @@ TEST(HeadlessRun, ADropMadeByTheLineToolIsRedialled) {
     ASSERT_EQ(std::system(tool.c_str()), 0);
     // The watch looks every 10 seconds; the new call waits for the old port.
     ASSERT_TRUE(program.WaitForOut("Reconnecting to server...\nDialing ", 20)) << program.Out();
-    EXPECT_EQ(program.Out().substr(before, 47), "Reconnecting to server...\nDialing 111 ...... \n");
+    const std::string next = "Reconnecting to server...\nDialing 111 ...... \n";
+    EXPECT_EQ(program.Out().substr(before, next.size()), next);
     EXPECT_EQ(program.End(), 0);
 }
 

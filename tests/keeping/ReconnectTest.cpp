@@ -1,6 +1,7 @@
 // A dead connection of the entry found at start-up: the program, dialling at
 // once (keep-connection or AutoStartDial), waits for the dead call's port
-// inside the call itself and connects, and the call counts as under way.
+// inside the call itself and connects, and the call counts as under way. And
+// a connection just hung up is not taken for one that is up.
 #include <gtest/gtest.h>
 
 #include "keeping/KeepingFixture.h"
@@ -35,5 +36,21 @@ TEST_P(DeadAtStartUp, TheFirstCallConnectsAndASecondDialIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(Dialling, DeadAtStartUp,
                          ::testing::Values(settings::kKeepOnline, settings::kAutoStartDial),
                          [](const auto& info) { return std::string(info.param); });
+
+// A connection of ours just hung up is going away, not up: Start within the
+// second its port takes to be released dials again instead of running the
+// on-connect actions on it.
+TEST(HungUp, StartRightAfterAHangUpDialsAgain) {
+    Scenario s;
+    Configure(s);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
+        s.Command(ids::kStop);
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Stop!\r\nDialing 111 ...... \r\nConnected to Internet.\r\n", 5000));
+        EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 2);
+    });
+}
 
 }  // namespace

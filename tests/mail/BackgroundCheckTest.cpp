@@ -93,10 +93,28 @@ TEST(BackgroundCheck, AMailboxThatFailsDropsTheCheckAndIsLoggedWithoutItsPasswor
         EXPECT_EQ(s.dlg().m_mailSummary, "");
         EXPECT_EQ(Count(s.Log(), "Check Email failed: "), 1);
         EXPECT_NE(s.Log().find("Check Email failed: " + server.address() +
-                               " bob: the login was refused or the server did not answer\r\n"),
+                               " bob: the server refused the login\r\n"),
                   std::string::npos);
         EXPECT_EQ(s.Log().find("wrong-password"), std::string::npos);
         EXPECT_TRUE(s.TimerRunning(12));
+    });
+}
+
+TEST(BackgroundCheck, AConnectionThatCannotBeSecuredIsLoggedWithTheReason) {
+    DovecotServer server;  // speaks no TLS
+    server.AddMailbox("ann", "secret", {kAnn1});
+    Start(server);
+    Scenario s;
+    const std::string entry = "pop3s://" + server.address();
+    Configure(s, &server, {entry + " ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        s.Advance(61000);
+        ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
+        EXPECT_NE(s.Log().find("Check Email failed: " + entry + " ann: the TLS handshake failed"), std::string::npos)
+            << s.Log();
     });
 }
 
@@ -133,6 +151,32 @@ TEST(BackgroundCheck, OfflineTheCheckStartsNothingAndStopsTimer12) {
         EXPECT_EQ(Count(s.Log(), "Check Email"), 0);
         EXPECT_FALSE(s.TimerRunning(12));
         EXPECT_TRUE(s.TimerRunning(9));
+        EXPECT_EQ(s.dlg().m_mailThread, nullptr);
+    });
+}
+
+TEST(BackgroundCheck, AReturnToIdleBeforeTheWorkerIsSeenLeavesTheNextCheckFreeToStart) {
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", {kAnn1});
+    Start(server);
+    Scenario s;
+    Configure(s, &server, {"@ ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        // Timer 12's tick starts the worker; a return to idle kills timer 16
+        // before it sees the end.
+        ASSERT_TRUE(s.AdvanceUntilLog(" Check Email\r\n", 61000));
+        ASSERT_TRUE(s.TimerRunning(16));
+        s.dlg().ResetToIdle();
+        EXPECT_FALSE(s.TimerRunning(16));
+        EXPECT_EQ(s.dlg().m_notice, nullptr);
+        ASSERT_NE(s.dlg().m_mailThread, nullptr);  // ended, still the window's to look at
+        // The next check starts all the same and is announced.
+        s.Advance(62000);
+        EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 2);
+        EXPECT_NE(s.dlg().m_notice, nullptr);
         EXPECT_EQ(s.dlg().m_mailThread, nullptr);
     });
 }

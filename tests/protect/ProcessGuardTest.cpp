@@ -6,7 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "platform/protect/ProcessGuard.h"
+#include "platform/win/WinApi.h"
 
 namespace {
 
@@ -46,4 +53,32 @@ TEST(ProcessGuard, CoreDumpsOffAndSigxfszIgnoredUntilAChildIsStarted) {
                   });
               }),
               0);
+}
+
+TEST(ProcessGuard, AProgramWeStartHasTheLimitAndTheSignalBack) {
+    const std::string folder =
+        std::filesystem::temp_directory_path() / ("quorline-guard-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string script = folder + "/report", out = folder + "/out";
+    // What the started program finds: its ignored signals, its core limit.
+    std::ofstream(script)
+        << "#!/bin/sh\ngrep SigIgn /proc/$$/status > out.new\nawk '/core file/ { print $5 }' /proc/$$/limits >> out.new\nmv out.new out\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    EXPECT_EQ(InChild([&] {
+                  const rlimit some{1 << 20, RLIM_INFINITY};
+                  if (setrlimit(RLIMIT_CORE, &some) != 0) return 10;
+                  protect::GuardProcess();
+                  return WinExecIn(script.c_str(), 0, folder.c_str()) > 31 ? 0 : 11;
+              }),
+              0);
+    // The program runs on its own; a bounded wait in real time for its report.
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ifstream in(out);
+    std::string sigIgn, label, core;
+    in >> label >> sigIgn >> core;
+    ASSERT_EQ(label, "SigIgn:");
+    EXPECT_EQ(std::strtoull(sigIgn.c_str(), nullptr, 16) & (1ull << (SIGXFSZ - 1)), 0u) << sigIgn;
+    EXPECT_EQ(core, "1048576");
+    std::filesystem::remove_all(folder);
 }

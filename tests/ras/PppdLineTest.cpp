@@ -96,8 +96,11 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
     std::vector<std::string> args;
     for (auto [it, end] = record.equal_range("arg"); it != end; ++it) args.push_back(it->second);
     ASSERT_GE(args.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 5),
-              (std::vector<std::string>{"call", "testisp", "file", "/dev/fd/3", "nodetach"}));
+    EXPECT_EQ(args[0], "call");  // first, so that what follows overrides the provider's file
+    EXPECT_EQ(args[1], "testisp");
+    EXPECT_EQ(args[2], "file");
+    EXPECT_EQ(args[3], "/proc/" + std::to_string(Kept(h, ras::kept::kSupervisor).pid) + "/fd/3");
+    EXPECT_EQ(args[4], "nodetach");
     std::string options;
     for (auto [it, end] = record.equal_range("option"); it != end; ++it) options += it->second + "\n";
     EXPECT_NE(options.find("user \"alice\""), std::string::npos) << options;
@@ -173,6 +176,25 @@ TEST_F(PppdTest, HangingUpEndsPppdAndFreesThePort) {
     HRASCONN again = 0;
     ASSERT_EQ(Dial("Modem", &again), 0u);
     EXPECT_EQ(Outcome(again).state, RASCS_Connected);
+}
+
+// A pppd that does not end on SIGTERM is killed past the supervisor's
+// bound (real time), and only then is the port free.
+TEST_F(PppdTest, APppdThatIgnoresTheHangUpIsKilledBeforeThePortIsFree) {
+    setenv("FAKE_PPPD_STUBBORN", "1", 1);
+    HRASCONN h = 0;
+    ASSERT_EQ(Dial("Modem", &h), 0u);
+    ASSERT_EQ(Outcome(h).state, RASCS_Connected);
+    const auto pppd = Kept(h, ras::kept::kPppd);
+    RasHangUpA(h);
+    m_clock->Advance(1000);
+    EXPECT_EQ(State(h), RASCS_Disconnected);  // pppd still runs: the port is not free
+    EXPECT_TRUE(pppd.Alive());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (pppd.Alive() && std::chrono::steady_clock::now() < limit) usleep(20000);
+    EXPECT_FALSE(pppd.Alive());
+    EXPECT_TRUE(HangUpAndRelease(h));
+    unsetenv("FAKE_PPPD_STUBBORN");
 }
 
 TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {

@@ -45,6 +45,7 @@ void OldSettings(Scenario& s, const char* connection) {
 struct Outcome {
     bool sheetOpened = false;
     bool startedFully = false;
+    DWORD normalLeft = 0;  // while running: the exit stores the window's own placement
 };
 
 Outcome Start(Scenario& s) {
@@ -56,6 +57,7 @@ Outcome Start(Scenario& s) {
     s.Run([&out](Scenario& s) {
         s.Advance(10);
         out.startedFully = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon).has_value() && s.TimerRunning(9);
+        out.normalLeft = Number(kNormalLeft);
         EXPECT_TRUE(s.Visible());
     });
     return out;
@@ -85,7 +87,7 @@ TEST(Migration, OldSettingsAreCopiedAndTheStartGoesOn) {
     EXPECT_EQ(Read("launch3"), "/bin/three");
     EXPECT_EQ(Read("launch4"), "");
     EXPECT_EQ(Number(kDelay), 9u);
-    EXPECT_EQ(Number(kNormalLeft), 40u);
+    EXPECT_EQ(out.normalLeft, 40u);
     EXPECT_EQ(Number(kKeepOnline), 0u);
     EXPECT_EQ(Read(kNormal, kNumbersKey), "555-1\r\n555-2");
     EXPECT_EQ(Read(kSuper[1], kNumbersKey), "555-9");

@@ -57,7 +57,7 @@ TEST(WorkerThread, LetGoWhileRunningItGoesWhenItEnds) {
     EXPECT_EQ(code, STILL_ACTIVE);
     g_go = true;
     WaitFor(g_ended);
-    for (int i = 0; i < 5000 && GetExitCodeThread(handle, &code); ++i)
+    for (int i = 0; i < 5000 && afx::RunningThreads() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_FALSE(GetExitCodeThread(handle, &code));
 }

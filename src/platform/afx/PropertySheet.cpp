@@ -11,6 +11,7 @@ namespace {
 // The sheet's frame around its largest page, in dialog units.
 constexpr int kMargin = 4;
 constexpr int kTabHeight = 16;
+constexpr int kTabPadding = 12;
 constexpr int kButtonWidth = 50, kButtonHeight = 14, kButtonGap = 4;
 
 struct SheetButton {
@@ -51,7 +52,10 @@ long CPropertySheet::DoModal() {
             pageH = std::max(pageH, t->h);
         }
     int buttonsW = kButtonCount * kButtonWidth + (kButtonCount - 1) * kButtonGap;
-    int w = std::max(pageW + 6 * kMargin, buttonsW + 2 * kMargin);
+    // Wide enough for every tab: a character is about four dialog units.
+    int tabsW = 0;
+    for (CPropertyPage* p : m_pages) tabsW += 4 * static_cast<int>(p->GetCaption().size()) + kTabPadding;
+    int w = std::max({pageW + 6 * kMargin, buttonsW + 2 * kMargin, tabsW + 3 * kMargin});
     int tabH = pageH + kTabHeight + 2 * kMargin;
     int h = kMargin + tabH + 2 * kMargin + kButtonHeight + kMargin;
     m_pageX = (w - pageW) / 2;

@@ -56,8 +56,10 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int, UINT, DWORD, v
             thread->m_state->exitCode = code;
             if (thread->m_state->released) delete thread;
         }
-        --g_running;
+        // The clock last: once the count is down nothing here touches the
+        // program's statics, so a process may end as soon as it sees none run.
         activity.Release();
+        --g_running;
     }).detach();
     return thread;
 }

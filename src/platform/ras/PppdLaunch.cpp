@@ -19,8 +19,6 @@ namespace ras {
 
 namespace {
 
-constexpr int kOptionsFd = 3;  // in the supervisor and in pppd
-
 // pppd's exit statuses before the link is up, and what the dial cycle must
 // make of them: set-up faults name their cause and stop the cycle.
 struct ExitRow {
@@ -68,10 +66,10 @@ std::string PppdOptionsText(const std::string& user, const std::string& password
     return text;
 }
 
-std::vector<std::string> PppdArguments(const std::string& peer, int options) {
+std::vector<std::string> PppdArguments(const std::string& peer, const std::string& options) {
     // "call" first, so that what follows overrides the provider's file; a
     // short link termination, so that a hang-up ends pppd within a second.
-    return {"call", peer, "file", "/dev/fd/" + std::to_string(options), "nodetach", "lcp-max-terminate", "1"};
+    return {"call", peer, "file", options, "nodetach", "lcp-max-terminate", "1"};
 }
 
 std::string PppdProgram() {
@@ -96,6 +94,14 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
                        pid_t* supervisor) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return ERROR_SUPERVISOR_CANNOT_RUN;
+    // Above the descriptors the child's are moved to, so none is overwritten.
+    const int readEnd = fcntl(pipeFds[0], F_DUPFD_CLOEXEC, 10);
+    close(pipeFds[0]);
+    pipeFds[0] = readEnd;
+    if (readEnd < 0) {
+        close(pipeFds[1]);
+        return ERROR_SUPERVISOR_CANNOT_RUN;
+    }
     // The pipe holds the whole text (far below its capacity) before anyone reads.
     const bool written =
         write(pipeFds[1], optionsText.data(), optionsText.size()) == static_cast<ssize_t>(optionsText.size());
@@ -106,8 +112,8 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
     }
     char handleText[16];
     std::snprintf(handleText, sizeof handleText, "%08x", handle);
-    std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText, lockPath, PppdProgram()};
-    for (auto& a : PppdArguments(peer, kOptionsFd)) args.push_back(a);
+    std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText, lockPath,
+                                     PppdProgram(),       peer};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

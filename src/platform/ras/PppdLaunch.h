@@ -26,8 +26,12 @@ inline constexpr const char* kLock = "ppp.lock";              // the device's UU
 std::string PppdQuoted(const std::string& text);
 // The text pppd reads from the pipe.
 std::string PppdOptionsText(const std::string& user, const std::string& password);
-// pppd's arguments after its name; options is the descriptor of the pipe in pppd.
-std::vector<std::string> PppdArguments(const std::string& peer, int options);
+// pppd's arguments after its name; options names the pipe pppd reads them
+// from. Not /dev/fd/N: pppd is set-user-id and opens the file as the user,
+// who may not open its /proc/self; the supervisor's /proc/PID/fd/N he may.
+std::vector<std::string> PppdArguments(const std::string& peer, const std::string& options);
+// The descriptor of the options pipe in the supervisor.
+inline constexpr int kOptionsFd = 3;
 
 // The pppd to run: the system's, or the one QUORLINE_TEST_PPPD names (tests).
 std::string PppdProgram();

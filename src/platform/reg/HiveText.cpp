@@ -178,6 +178,11 @@ class Parser {
         size_t i = 1;
         out->clear();
         while (i < s.size() && s[i] != '"') {
+            // Runs of plain bytes go in whole, as they are written.
+            const size_t plain = std::min(s.find_first_of("\"\\", i), s.size());
+            out->append(s.data() + i, plain - i);
+            i = plain;
+            if (i >= s.size() || s[i] == '"') break;
             char c = s[i++];
             if (c == '\\') {
                 if (i >= s.size()) break;

@@ -257,6 +257,9 @@ QWidget* MakeTabControl(Window* w, QWidget* parent) {
     auto* bar = new QTabBar(box);
     bar->setDrawBase(false);
     bar->setExpanding(false);
+    // Every tab in view, as the platform's sheets show them.
+    bar->setUsesScrollButtons(false);
+    bar->setElideMode(Qt::ElideNone);
     auto* frame = new QFrame(box);
     frame->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(bar);

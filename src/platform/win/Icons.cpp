@@ -13,7 +13,11 @@ QIcon IconFor(HICON icon) {
     static const bool registered = (RegisterResources(), true);
     (void)registered;
     auto id = reinterpret_cast<std::uintptr_t>(icon);
-    if (id == 128) return QIcon(QStringLiteral(":/res/icon128.svg"));
+    // One icon for the process: each new one would render and cache its own
+    // pixmaps, so a dialog made again and again (the new-mail notice) would
+    // fill the pixmap cache.
+    static const QIcon* program = new QIcon(QStringLiteral(":/res/icon128.svg"));
+    if (id == 128) return *program;
     return {};
 }
 

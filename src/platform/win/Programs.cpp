@@ -10,6 +10,7 @@
 #include <climits>
 #include <string>
 
+#include "platform/protect/ProcessGuard.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Template.h"
@@ -34,13 +35,14 @@ std::string Resolve(const char* path) {
     return std::string(cwd) + "/" + found;
 }
 
+// Kernels without close_range close one by one, up to the descriptor limit
+// (read before the fork: sysconf is not safe after it).
+long g_openMax = 1024;
+
 void CloseRange(unsigned first, unsigned last) {
     if (first > last) return;
     if (close_range(first, last, 0) == 0) return;
-    // Kernels without close_range: one by one, up to the descriptor limit.
-    const long limit = sysconf(_SC_OPEN_MAX);
-    for (long fd = first; fd <= static_cast<long>(last) && fd < (limit > 0 ? limit : 1024); ++fd)
-        close(static_cast<int>(fd));
+    for (long fd = first; fd <= static_cast<long>(last) && fd < g_openMax; ++fd) close(static_cast<int>(fd));
 }
 
 // The child's set-up between fork and exec (async-signal-safe calls only):
@@ -48,9 +50,11 @@ void CloseRange(unsigned first, unsigned last) {
 // output and error (keep: the pipe that reports a failed exec, closed by
 // the exec itself). Returns 0 or the errno that stops the start.
 int PrepareChild(const char* folder, int keep) {
+    protect::UnguardChild();  // the core limit and SIGXFSZ as they were before we changed them
     if (folder && *folder && chdir(folder) != 0) return errno;
-    CloseRange(3, static_cast<unsigned>(keep) - 1);
-    CloseRange(static_cast<unsigned>(keep) + 1, ~0U);
+    const auto kept = static_cast<unsigned>(keep);
+    if (kept > 3) CloseRange(3, kept - 1);
+    CloseRange(kept < 3 ? 3 : kept + 1, ~0U);
     return 0;
 }
 
@@ -73,6 +77,7 @@ UINT WinExecIn(LPCSTR path, UINT, LPCSTR folder) {
     // of it, so a path with blanks or quotes starts that very file.
     const std::string program = Resolve(path);
     if (program.empty()) return kFileNotFound;
+    if (const long limit = sysconf(_SC_OPEN_MAX); limit > 0) g_openMax = limit;
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return kFileNotFound;
     // Started through a child that ends at once, so the program is nobody's

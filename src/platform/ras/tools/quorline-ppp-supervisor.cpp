@@ -6,8 +6,9 @@
 // local IP address when the link is up, and pppd's exit status. SIGTERM
 // hangs up: pppd gets SIGTERM, then SIGKILL past a bound.
 //
-// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD ARG...
-// Descriptors: 0 the modem, 3 pppd's options pipe.
+// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER
+// Descriptors: 0 the modem, 3 pppd's options pipe, kept open for pppd to
+// read through /proc.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -56,7 +57,8 @@ bool HungUp() {
     return !record || record->releasing;
 }
 
-[[noreturn]] void RunPppd(char** argv, int log, int failed, const std::string& lock) {
+[[noreturn]] void RunPppd(const std::vector<std::string>& args, int log, int failed,
+                          const std::string& lock) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -72,7 +74,10 @@ bool HungUp() {
         tcsetattr(0, TCSANOW, &t);
     }
     if (!lock.empty()) ras::UucpLock::Replace(lock, getpid());
-    execv(argv[0], argv);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     const int error = errno;
     (void)!write(failed, &error, sizeof error);
     _exit(127);
@@ -90,8 +95,8 @@ std::string AddressIn(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD ARG...\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER\n");
         return 2;
     }
     sigset_t handled;
@@ -121,14 +126,17 @@ int main(int argc, char** argv) {
 
     int log[2], failed[2];
     if (pipe2(log, O_CLOEXEC) != 0 || pipe2(failed, O_CLOEXEC) != 0) return 1;
+    std::vector<std::string> args = {argv[4]};
+    for (auto& a : ras::PppdArguments(
+             argv[5], "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(ras::kOptionsFd)))
+        args.push_back(a);
     const pid_t pppd = fork();
-    if (pppd == 0) RunPppd(argv + 4, log[1], failed[1], lock);
+    if (pppd == 0) RunPppd(args, log[1], failed[1], lock);
     close(log[1]);
     close(failed[1]);
-    // Only pppd holds the line and the options from here.
+    // Only pppd holds the line from here.
     const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(null, 0);
-    close(3);
     int error = 0;
     const bool execFailed = pppd < 0 || read(failed[0], &error, sizeof error) == sizeof error;
     close(failed[0]);

@@ -1,0 +1,109 @@
+// Window placement: stored on the way out, restored at the first showing
+// with "Always on top" and "Minimize start"; the owned dialogs close first.
+#include <gtest/gtest.h>
+
+#include "mail/CheckMailDlg.h"
+#include "mail/NewMailDlg.h"
+#include "platform/win/Window.h"
+#include "res/ResourceIds.h"
+#include "settings/Registry.h"
+#include "settings/SettingsKeys.h"
+#include "support/Scenario.h"
+
+namespace {
+
+LONG Stored(const char* name) {
+    return static_cast<LONG>(CRegistry(settings::kSettingsKey, HKEY_CURRENT_USER).ReadNumber(name));
+}
+
+void Store(Scenario& s, RECT r, UINT showCmd) {
+    s.SetNumber(settings::kNormalLeft, static_cast<DWORD>(r.left));
+    s.SetNumber(settings::kNormalTop, static_cast<DWORD>(r.top));
+    s.SetNumber(settings::kNormalRight, static_cast<DWORD>(r.right));
+    s.SetNumber(settings::kNormalBottom, static_cast<DWORD>(r.bottom));
+    s.SetNumber(settings::kShowCmd, showCmd);
+}
+
+WINDOWPLACEMENT Placement(Scenario& s) {
+    WINDOWPLACEMENT p{};
+    p.length = sizeof p;
+    ::GetWindowPlacement(s.dlg().m_hWnd, &p);
+    return p;
+}
+
+TEST(Placement, AFirstRunIsShownWhereThePlatformPutsItAndStoresSixValuesOnExit) {
+    Scenario s;
+    RECT shown{};
+    s.Run([&](Scenario& s) {
+        shown = Placement(s).rcNormalPosition;
+        EXPECT_EQ(s.Caption(), "QuorLine");
+        EXPECT_NE(shown.right, 0);
+    });
+    EXPECT_EQ(Stored(settings::kNormalLeft), shown.left);
+    EXPECT_EQ(Stored(settings::kNormalTop), shown.top);
+    EXPECT_EQ(Stored(settings::kNormalRight), shown.right);
+    EXPECT_EQ(Stored(settings::kNormalBottom), shown.bottom);
+    EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWNORMAL);
+    EXPECT_EQ(Stored(settings::kFlagsRead), 0);
+}
+
+TEST(Placement, AMaximisedPlacementComesBackWithItsNormalRectangleOnlyAtTheFirstShowing) {
+    Scenario s;
+    Store(s, {40, 50, 540, 450}, SW_SHOWMAXIMIZED);
+    s.SetNumber(settings::kAutoStartDial, 1);  // stays in view
+    s.Run([](Scenario& s) {
+        HWND h = s.dlg().m_hWnd;
+        EXPECT_TRUE(::IsZoomed(h));
+        EXPECT_TRUE(s.Visible());
+        WINDOWPLACEMENT p = Placement(s);
+        EXPECT_EQ(p.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+        EXPECT_EQ(p.rcNormalPosition.left, 40);
+        EXPECT_EQ(p.rcNormalPosition.bottom, 450);
+        // Later showings leave the placement alone and reset the caption.
+        s.SetNumber(settings::kNormalRight, 900);
+        s.dlg().ShowWindow(SW_HIDE);
+        s.dlg().SetWindowText("something else");
+        s.dlg().ShowWindow(SW_SHOW);
+        EXPECT_EQ(Placement(s).rcNormalPosition.right, 540);
+        EXPECT_EQ(s.Caption(), "QuorLine");
+    });
+    EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(Stored(settings::kNormalRight), 540);
+}
+
+TEST(Placement, AlwaysOnTopAndMinimizeStartMakeItTopmostAndHidden) {
+    Scenario s;
+    s.SetNumber(settings::kAlwaysOnTop, 1);
+    s.SetNumber(settings::kMinimizeStart, 1);
+    s.SetNumber(settings::kAutoStartDial, 1);
+    s.Run([](Scenario& s) {
+        HWND h = s.dlg().m_hWnd;
+        EXPECT_TRUE(win::Find(h)->topmost);
+        EXPECT_TRUE(::IsIconic(h));
+        EXPECT_FALSE(s.Visible());  // minimising hides to the tray
+    });
+    // Stored minimised: the next run starts minimised, and so hidden.
+    EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWMINIMIZED);
+}
+
+TEST(Placement, LeavingClosesTheCheckNowDialogAndTheNoticeFirst) {
+    Scenario s;
+    s.SetString("server1", "127.0.0.1:1 ann secret");
+    HWND check = nullptr, notice = nullptr;
+    s.Run([&](Scenario& s) {
+        s.Command(ids::kCmdCheckNow);
+        auto* dlg = new CNewMailDlg(&s.dlg());
+        dlg->m_scheduled = TRUE;
+        dlg->Create(ids::kNewMailDialog, &s.dlg());
+        s.dlg().m_notice = dlg;
+        check = s.dlg().m_checkMailDlg->m_hWnd;
+        notice = dlg->m_hWnd;
+        ASSERT_TRUE(::IsWindow(check) && ::IsWindow(notice));
+        s.Advance(500);  // the dialog is waiting for a dial
+    });
+    EXPECT_FALSE(::IsWindow(check));
+    EXPECT_FALSE(::IsWindow(notice));
+    EXPECT_NE(Stored(settings::kNormalRight), 0);
+}
+
+}  // namespace

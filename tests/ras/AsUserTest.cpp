@@ -1,0 +1,93 @@
+// The line as a user who is not root runs it: the system's own pppd, where
+// it is installed and the kernel has no PPP support (so no link can come
+// up), run as a user in the group dip: its exit status comes back as the
+// code that names the cause, and our options pass its privilege checks.
+// Nothing is written under /etc/ppp; the peer file is left out (the test
+// cannot write one), so a small wrapper drops "call PEER" from the
+// arguments. And a device the user may not open.
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ras/PppdFixture.h"
+
+namespace {
+
+// The line tool run as nobody (in the group dip) on a home of its own:
+// hive, phonebook and the line's state.
+class AsUserTest : public PppdTest {
+  protected:
+    void SetUp() override {
+        PppdTest::SetUp();
+        m_nobody = getpwnam("nobody");
+        if (geteuid() != 0 || !m_nobody || !getgrnam("dip"))
+            GTEST_SKIP() << "needs root to run as nobody in dip";
+        m_home = m_recordDir + "/home";
+        ASSERT_EQ(mkdir(m_home.c_str(), 0700), 0);
+        ASSERT_EQ(chown(m_recordDir.c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
+        ASSERT_EQ(chown(m_home.c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
+    }
+    void TearDown() override {
+        if (!m_home.empty()) std::filesystem::remove_all(m_home);
+        PppdTest::TearDown();
+    }
+
+    void WriteHomePhonebook(const std::string& device) {
+        std::ofstream(m_home + "/pppd-line.conf")
+            << "[Modem]\ndevice = " << device << "\nnumber = 555-0100\npeer = provider\n";
+    }
+
+    // Dials Modem as nobody; the exit code and standard error.
+    std::pair<int, std::string> DialAsNobody(const QString& pppd) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUORLINE_TEST_PPPD", pppd);
+        env.insert("QUORLINE_RAS_DIR", QString::fromStdString(m_home + "/ras"));
+        env.insert("HOME", QString::fromStdString(m_home));
+        env.remove("XDG_RUNTIME_DIR");
+        tool.setProcessEnvironment(env);
+        tool.start("setpriv",
+                   {"--reuid=nobody", "--regid=" + QString::number(m_nobody->pw_gid), "--groups=dip", "--",
+                    ToolPath(), "--hive", QString::fromStdString(m_home + "/hkcu.reg"), "--line", "pppd",
+                    "dial", "Modem", "--timeout", "20"});
+        EXPECT_TRUE(tool.waitForFinished(30000));
+        return {tool.exitCode(), tool.readAllStandardError().toStdString()};
+    }
+
+    const passwd* m_nobody = nullptr;
+    std::string m_home;
+};
+
+TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextAndTakesOurOptions) {
+    struct stat st {};
+    if (stat("/usr/sbin/pppd", &st) != 0) GTEST_SKIP() << "pppd is not installed";
+    if (stat("/dev/ppp", &st) == 0) GTEST_SKIP() << "the kernel has PPP support: a real link could come up";
+    ASSERT_EQ(chown(m_modem.device().c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
+    WriteHomePhonebook(m_modem.device());
+    const std::string wrapper = m_recordDir + "/pppd-without-peer";
+    std::ofstream(wrapper) << "#!/bin/sh\n[ \"$1\" = call ] && shift 2\nexec /usr/sbin/pppd \"$@\"\n";
+    ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
+
+    const auto [code, err] = DialAsNobody(QString::fromStdString(wrapper));
+    EXPECT_EQ(code, 1) << err;
+    // Refused options would end it with 2 or 3 before it looks for the kernel's support.
+    EXPECT_NE(err.find("pppd finds no PPP support in the kernel (/dev/ppp is missing). (903)"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(m_modem.Commands().size(), 2u);
+    std::remove(wrapper.c_str());
+}
+
+TEST_F(AsUserTest, ADeviceTheUserMayNotOpenSaysSoAtOnce) {
+    ASSERT_EQ(chmod(m_modem.device().c_str(), 0600), 0);  // root's, as a modem of the group dialout
+    WriteHomePhonebook(m_modem.device());
+    const auto [code, err] = DialAsNobody(QString::fromStdString(StandIn()));
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_NE(err.find("the user must be in the group dialout. (901)"), std::string::npos) << err;
+    EXPECT_TRUE(m_modem.Commands().empty());
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// The dial cycle on the modem line: a fake modem on a pseudo-terminal and a
+// stand-in for pppd. A set-up fault of pppd is logged with its cause and
+// ends the cycle instead of redialling; a busy line redials as ever.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <fstream>
+
+#include "platform/ras/RasApi.h"
+#include "platform/reg/RegApi.h"
+#include "ras/FakeModem.h"
+#include "res/ResourceIds.h"
+#include "settings/SettingsKeys.h"
+#include "support/Scenario.h"
+
+namespace {
+
+class PppdDialCycle : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(ras::SelectLine("pppd", &error)) << error;
+        setenv("QUORLINE_TEST_PPPD",
+               (QCoreApplication::applicationDirPath() + "/fake-pppd").toStdString().c_str(), 1);
+        unsetenv("FAKE_PPPD_RECORD");
+        std::ofstream(reg::HiveFolder() + "/pppd-line.conf")
+            << "[Net]\ndevice = " << m_modem.device() << "\npeer = testisp\nanswer-limit = 30\n";
+        s.SetString(settings::kConnection, "Net");
+        s.SetNumber(settings::kDelay, 30);
+        s.SetNumber(settings::kLimitedTime, 60);
+        s.SetString(settings::kNormal, "111\r\n222", settings::kNumbersKey);
+    }
+
+    // Lets the modem and the stand-in answer in real time; the clock stands
+    // still meanwhile, so no limit of the dialogue can pass first.
+    static bool RunUntilLog(Scenario& s, const std::string& text) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (s.Log().find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+            s.Advance(0);
+        }
+        return true;
+    }
+
+    FakeModem m_modem;
+    Scenario s;
+};
+
+TEST_F(PppdDialCycle, APppdSetUpFaultIsLoggedWithItsCauseAndStopsTheCycle) {
+    setenv("FAKE_PPPD_EXIT", "4", 1);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        ASSERT_TRUE(RunUntilLog(s, "pppd finds no PPP support in the kernel (/dev/ppp is missing).\r\n"));
+        ASSERT_TRUE(RunUntilLog(s, " KeepOnline disabled.\r\n"));
+        EXPECT_TRUE(s.Enabled(ids::kStart));
+        EXPECT_FALSE(s.Enabled(ids::kStop));
+        EXPECT_FALSE(s.TimerRunning(4));  // no redial
+    });
+    unsetenv("FAKE_PPPD_EXIT");
+}
+
+TEST_F(PppdDialCycle, ABusyModemRedialsTheNextNumberAndAConnectIsLogged) {
+    m_modem.SetResult("222", "BUSY");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        ASSERT_TRUE(RunUntilLog(s, "The line is busy.\r\n")) << testing::PrintToString(m_modem.Commands());
+        EXPECT_TRUE(s.TimerRunning(4));
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 31000));
+        ASSERT_TRUE(RunUntilLog(s, "Connected to Internet.")) << testing::PrintToString(m_modem.Commands());
+        EXPECT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT222", "ATZ", "ATDT111"}));
+        HRASCONN h = 0;
+        RASCONN conn{};
+        conn.dwSize = sizeof conn;
+        DWORD bytes = sizeof conn, count = 0;
+        ASSERT_EQ(RasEnumConnectionsA(&conn, &bytes, &count), 0u);
+        ASSERT_EQ(count, 1u);
+        h = conn.hrasconn;
+        RasHangUpA(h);
+        for (int i = 0; i < 200 && RasEnumConnectionsA(&conn, &bytes, &count) == 0 && count > 0; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            s.Advance(100);
+        }
+        EXPECT_EQ(count, 0u);
+    });
+}
+
+}  // namespace
