@@ -98,12 +98,7 @@ long CFileDialog::DoModal() {
     QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, [proxy] { proxy->invalidate(); });
     if (!m_fileName.empty()) dialog.selectFile(win::ToQt(m_fileName));
     // The layer's own loop, like every modal of the program.
-    win::ModalLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, [&loop](int r) { loop.End(r); });
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.open();
-    int result = loop.Run();
-    dialog.hide();
+    int result = win::RunDialog(dialog);
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = win::FromQt(dialog.selectedFiles().front());
     return m_path.empty() ? IDCANCEL : IDOK;
