@@ -3,7 +3,9 @@
 // check runs from timer 12's tick to the new-mail notice shown (the last
 // summary is forgotten before each, so each one opens a notice). Wall time
 // is measured around those clock steps; timer 16's wait of up to a second
-// for the worker is clock time and not in the figure.
+// for the worker is clock time and not in the figure. Resident memory is read
+// once the window's event loop has run after a check (the replaced notice's
+// widgets are deleted there), as it has long before the next check of a run.
 // Usage: bench_mail_check SERVER USER CHECKS   (the password in QL_BENCH_PASSWORD)
 // Prints "check_seconds_median S first S rss_kib_after_first K after_last K checks N".
 #include <unistd.h>
@@ -34,6 +36,8 @@
 #include "settings/SettingsKeys.h"
 
 namespace {
+
+constexpr int kSettleMs = 10;
 
 long RssKib() {
     std::ifstream status("/proc/self/status");
@@ -92,6 +96,10 @@ int main(int argc, char** argv) {
     // replaced notice's widgets in between, as it does in a real run.
     int done = 0;
     std::function<void()> next = [&] {
+        if (done > 0) {
+            rssLast = RssKib();
+            if (done == 1) rssFirst = rssLast;
+        }
         if (done == checks || failed) {
             ::SendMessageA(dlg.m_hWnd, WM_COMMAND, ids::kCmdDisconnectExit, 0);
             clock.Advance(5000);
@@ -113,9 +121,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "check %d opened no notice; log:\n%s\n", done + 1, dlg.m_log.c_str());
             failed = true;
         }
-        if (done++ == 0) rssFirst = RssKib();
-        rssLast = RssKib();
-        QTimer::singleShot(0, next);
+        ++done;
+        // A pause of real time lets everything the check queued run first.
+        QTimer::singleShot(kSettleMs, next);
     };
     modal::SetHook([&](const modal::Event& e) -> std::optional<int> {
         if (e.window != dlg.m_hWnd) return IDOK;
