@@ -29,9 +29,9 @@ cases="new-mail unchanged"
 for _ in $(seq "$runs"); do
   for c in $cases; do
     for i in "${!builds[@]}"; do
-      same=
-      [ $c = unchanged ] && same=1
-      QL_BENCH_SAME=$same QL_BENCH_PASSWORD=$password "${builds[$i]}/bench/bench_mail_check" "127.0.0.1:$port" \
+      same=()
+      [ $c = unchanged ] && same=(QL_BENCH_SAME=1)  # the bench looks only at whether it is set
+      env "${same[@]}" QL_BENCH_PASSWORD=$password "${builds[$i]}/bench/bench_mail_check" "127.0.0.1:$port" \
         bench500 "$checks" >"$dir/out" 2>"$dir/err" || { cat "$dir/err" >&2; exit 1; }
       read -r _ _ _ _ _ rss1 _ rssn _ _ <"$dir/out"
       first[$i,$c]+="$rss1 "
