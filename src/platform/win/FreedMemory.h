@@ -10,7 +10,8 @@ namespace win {
 // Returns the free pages of every allocator arena now (any thread).
 void ReleaseFreedMemory();
 // The same once the window thread's event loop is back, after the deletions
-// queued until then; several requests before that are one release.
+// queued until then; several requests before that are one release. Window
+// thread only.
 void ReleaseFreedMemoryLater();
 
 }  // namespace win
