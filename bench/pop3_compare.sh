@@ -174,18 +174,21 @@ for n in $sizes; do
       $fn || { echo "$fn failed for $n messages:" >&2; cat "$dir"/*.out >&2; exit 1; }
       t1=$(now)
       t=$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.4f", b - a }')
+      if [ $fn = ours ]; then times[ours_inner]+="$(inner "$dir/ours.out" 1) "; fi
       if [ $fn = ours_repeat ]; then
         t=$(awk -v t="$t" -v first="$(inner "$dir/repeat.out" 1)" 'BEGIN { printf "%.4f", t - first }')
+        times[repeat_inner]+="$(inner "$dir/repeat.out" 2) "
       fi
       [ $fn = background_check ] && t=$(awk '{ print $2 }' "$dir/check.out")
       times[$fn]+="$t "
     done
   done
-  for fn in $programs; do
+  for fn in $programs ours_inner repeat_inner; do
     result[$n,$fn]=$(tr ' ' '\n' <<<"${times[$fn]}" | grep . | median)
   done
-  read -r _ count _ first_inner _ <"$dir/ours.out"
-  repeat_inner=$(inner "$dir/repeat.out" 2)
+  read -r _ count _ <"$dir/ours.out"
+  first_inner=${result[$n,ours_inner]}
+  repeat_inner=${result[$n,repeat_inner]}
   printf '\n%s messages on Dovecot %s, median of %s runs each, taking turns\n' "$count" \
     "$(dovecot --version | cut -d' ' -f1)" "$runs"
   printf '  %-46s %8.3f s  (inside: %.3f s)\n' "ours, first check" "${result[$n,ours]}" "$first_inner"
@@ -205,6 +208,11 @@ for n in $sizes; do
   within() { python3 -c "import sys; sys.exit(0 if ${result[$n,$1]} <= $3 * ${result[$n,$2]} else 1)"; }
   printf '  first / floor %s, first / mpop %s, repeat / mpop %s\n' "$(ratio ours bare_floor)" \
     "$(ratio ours mpop_status)" "$(ratio ours_repeat mpop_status)"
+  # Our process loads the toolkit's libraries, which the program does once at
+  # start-up, not for each check: the same ratios for the check alone.
+  printf '  without our process start: first / floor %s, repeat / mpop %s\n' \
+    "$(python3 -c "print('%.2f' % ($first_inner / ${result[$n,bare_floor]}))")" \
+    "$(python3 -c "print('%.2f' % ($repeat_inner / ${result[$n,mpop_status]}))")"
   if [ "$n" = 500 ] && ! within ours mpop_status 1.5; then echo "  over the goal: 500 first / mpop > 1.5"; missed=1; fi
   if [ "$n" = 5000 ]; then
     within ours bare_floor 1.2 || { echo "  over the goal: 5000 first / floor > 1.2"; missed=1; }

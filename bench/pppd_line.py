@@ -96,16 +96,22 @@ def overhead(build, runs):
     return figures
 
 
-def switches(pid):
-    total = 0
+def per_thread(pid):
+    """{tid: (name, context switches)} of the live threads of pid."""
+    out = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 fields = dict(l.split(":", 1) for l in f if ":" in l)
-            total += int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
+            out[tid] = (fields["Name"].strip(),
+                        int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"]))
         except FileNotFoundError:
             pass
-    return total
+    return out
+
+
+def switches(pid):
+    return sum(n for _, n in per_thread(pid).values())
 
 
 def supervisors():
@@ -132,9 +138,9 @@ def wakeups(build, line, minutes):
         try:
             time.sleep(8)  # dialled and connected
             sups = supervisors() if line == "pppd" else []
-            before, sup0, t0 = switches(p.pid), sum(switches(s) for s in sups), time.monotonic()
+            before, sup0, t0 = per_thread(p.pid), sum(switches(s) for s in sups), time.monotonic()
             time.sleep(minutes * 60)
-            after, sup1, t1 = switches(p.pid), sum(switches(s) for s in sups), time.monotonic()
+            after, sup1, t1 = per_thread(p.pid), sum(switches(s) for s in sups), time.monotonic()
         finally:
             p.send_signal(signal.SIGTERM)
             p.wait(timeout=30)
@@ -146,7 +152,9 @@ def wakeups(build, line, minutes):
             connected = "Connected to Internet." in f.read()
     modem.stop = True
     span = (t1 - t0) / 60
-    return (after - before) / span, (sup1 - sup0) / span, connected
+    threads = {tid: (name, n - before.get(tid, ("", 0))[1]) for tid, (name, n) in after.items()}
+    busiest = sorted(((n / span, name) for name, n in threads.values() if n), reverse=True)[:4]
+    return sum(n for _, n in threads.values()) / span, (sup1 - sup0) / span, connected, busiest
 
 
 def main():
@@ -173,6 +181,8 @@ def main():
         extra = f", supervisor {sup:.1f} /min" if line == "pppd" else ""
         print(f"connected on the {line} line: program {program:.1f} wake-ups/min{extra}"
               f" ({a.rounds} runs of {a.minutes} min{'' if ok else '; NOT ALL CONNECTED'})")
+        print("    busiest threads of the last run: " +
+              ", ".join(f"{name} {n:.1f}/min" for n, name in rows[-1][3]))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #define FUZZ_CHECK(condition)                                                                     \
     do {                                                                                          \
@@ -45,6 +48,29 @@ inline bool IsUtf8(std::string_view s) {
         if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         i += n + 1;
     }
+    return true;
+}
+
+// What a phonebook parser says of the lines it skips: "line N: reason",
+// with N from 1 and never going back.
+inline bool ProblemsInOrder(const std::vector<std::string>& problems) {
+    long last = 1;
+    for (const std::string& p : problems) {
+        if (p.rfind("line ", 0) != 0) return false;
+        const long number = std::strtol(p.c_str() + 5, nullptr, 10);
+        if (number < last) return false;
+        last = number;
+    }
+    return true;
+}
+
+// Entry names: each there once, 1 to 256 bytes.
+template <class Entries>
+bool NamesDistinct(const Entries& entries) {
+    std::set<std::string> names;
+    for (const auto& e : entries)
+        if (e.entry.name.empty() || e.entry.name.size() > 256 || !names.insert(e.entry.name).second)
+            return false;
     return true;
 }
 

@@ -7,6 +7,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::string entry(reinterpret_cast<const char*>(data), size);
+    // With a scheme in front: a host that is never empty and holds no path.
+    mail::ServerAddress address;
+    if (mail::ParseServer(entry, 110, address)) {
+        FUZZ_CHECK(!address.host.empty() && address.host.find('/') == std::string::npos);
+        FUZZ_CHECK(address.port >= 1 && address.port <= 65535);
+    }
     CString host = "untouched";
     UINT port = 7;
     if (!mail::SplitServerPort(entry, 110, host, port)) {

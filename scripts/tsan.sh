@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
-# CI: the threaded suites (registry, Remote Access, the clock and messages
-# across threads, POP3, the dial-cycle scenarios) built with ThreadSanitizer
-# and run; a race in our code fails. Qt and GLib are not instrumented: what
-# comes from them is suppressed in tests/tsan.supp, each entry with its reason.
+# CI: the threaded suites (the registry, Remote Access, the clock and
+# messages across threads and workers, POP3 and the mail checks, the dial
+# cycle) built with ThreadSanitizer and run, with the programs they start; a
+# race in our code fails. The other suites are left out to keep CI short on
+# a small machine. Qt and GLib are not instrumented: what comes from them is
+# suppressed in tests/tsan.supp, each entry with its reason.
 # Usage: scripts/tsan.sh   (builds into build-tsan, or QL_TSAN_BUILD_DIR)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QL_TSAN_BUILD_DIR:-build-tsan}
 suites=(test_reg test_ras test_win test_mail test_scenarios)
+# The programs those suites start: ours, our tools, the stand-in pppd.
+programs=(quorline fake-pppd)
+for tool in src/platform/*/tools/*.cpp; do programs+=("$(basename "$tool" .cpp)"); done
 # Tests that cannot run under the checker, each with the reason.
 skip=(
-  # They start the line tool through QProcess, whose child runs Qt's own
-  # code between a raw clone the checker does not know of and exec; from
-  # then on the checker reports accesses made under one lock as races.
+  # They start the line tool through QProcess, which forks with
+  # clone(CLONE_VM|CLONE_VFORK): until its exec the child runs in this
+  # process's memory, where what it does through the checker's interceptors
+  # lands in the checker's own state; from then on it reports accesses made
+  # under one lock as races.
   '^CrossProcessTest\.'
+  '^AsUserTest\.'
+  '^PppdTest\.ALaterProcessFindsTheConnectionAndHangsItUp$'
 )
 cmake -S . -B "$build" -G Ninja -DQL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "${suites[@]}"
+cmake --build "$build" --target "${suites[@]}" "${programs[@]}"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 # The runtime needs a memory layout that strong address randomisation (a
 # kernel with vm.mmap_rnd_bits above 28) can break; then it runs without.
@@ -25,6 +34,6 @@ if ! "$build/tests/test_reg" --gtest_list_tests >/dev/null 2>&1; then
   norandom=(setarch "$(uname -m)" -R)
   echo "ThreadSanitizer: running without address randomisation"
 fi
-# ctest lists a suite not built here as <suite>_NOT_BUILT.
-exclude="_NOT_BUILT\$|$(IFS='|'; echo "${skip[*]}")"
-"${norandom[@]}" ctest --test-dir "$build" -E "$exclude" --output-on-failure -j"$(nproc)" --timeout 300
+# ctest names each suite not built here <suite>_NOT_BUILT.
+"${norandom[@]}" ctest --test-dir "$build" -E "_NOT_BUILT\$|$(IFS='|'; echo "${skip[*]}")" --output-on-failure \
+  -j"$(nproc)" --timeout 300

@@ -70,7 +70,13 @@ constexpr Text kControls[] = {
      "Adds the path typed above to the list; with the box empty, lets you browse for a program."},
     {ids::kLaunchList, "The programs started, in this order, once the connection is made (at most 17)."},
     // Email
-    {ids::kServerName, "The POP3 server of the mail account, for example pop.example.com."},
+    {ids::kServerName,
+     "The POP3 server of the mail account, for example pop.example.com, optionally with :port. A bare name "
+     "switches to encryption (STLS) when the server offers it. pop3s://host uses TLS from the start (port "
+     "995 "
+     "unless given); pop3+stls://host requires STLS and sends nothing to a server without it; pop3://host "
+     "is plain, never encrypted, for a server whose certificate cannot be verified. Certificates are always "
+     "verified."},
     {ids::kLoginName, "The login name of the mail account."},
     {ids::kNewServer, "Empties the three boxes above so that a new account can be typed in."},
     {ids::kAddServer, "Adds the account typed above to the end of the list."},

@@ -115,8 +115,19 @@ TEST(HeadlessRun, ALaunchedProgramHasOnlyStandardInputOutputAndError) {
     const std::string pid = ReadAll(pidFile).substr(0, ReadAll(pidFile).find('\n'));
     const fs::path proc = fs::path("/proc") / pid;
     ASSERT_TRUE(WaitFor([&] { return ReadAll(proc / "comm") == "sleep\n"; }, 10));
+    // The kernel renames the process before it closes the shell's own
+    // close-on-exec descriptors, so a look right then can still see them;
+    // an inherited descriptor stays for good.
     std::set<std::string> fds;
-    for (const auto& entry : fs::directory_iterator(proc / "fd")) fds.insert(entry.path().filename());
+    WaitFor(
+        [&] {
+            fds.clear();
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(proc / "fd", error))
+                fds.insert(entry.path().filename());
+            return fds == std::set<std::string>{"0", "1", "2"};
+        },
+        5);
     kill(std::stoi(pid), SIGKILL);
     EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
     EXPECT_EQ(program.End(), 0);

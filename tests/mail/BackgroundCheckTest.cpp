@@ -181,4 +181,31 @@ TEST(BackgroundCheck, AReturnToIdleBeforeTheWorkerIsSeenLeavesTheNextCheckFreeTo
     });
 }
 
+TEST(BackgroundCheck, ASummaryOfAnyLengthIsHandedOverWhole) {
+    // Past 9,000 characters: a cut there would hide the newest mail.
+    std::vector<std::string> messages;
+    std::string lines;
+    for (int n = 1; n <= 150; ++n) {
+        std::string subject = "Message " + std::to_string(n) + " with a subject long enough to add up";
+        messages.push_back(Message("Ann <ann@example.org>", subject));
+        lines += Line("Ann <ann@example.org>", subject);
+    }
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", messages);
+    Start(server);
+    Scenario s;
+    Configure(s, &server, {"@ ann secret"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        s.Advance(62000);
+        const std::string summary = Summary(server, "ann", lines);
+        ASSERT_GT(summary.size(), 9000u);
+        EXPECT_EQ(s.dlg().m_mailSummary, summary);
+        ASSERT_NE(NoticeWindow(s), nullptr);
+        EXPECT_EQ(s.dlg().m_notice->m_text, summary);
+    });
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 // while the main window dials, with a dial that fails, with a server that
 // refuses; Cancel only hides it; its result keeps the next background check
 // quiet.
+#include <QTimer>
+
 #include "MailScenario.h"
 #include "ScriptedServer.h"
 #include "mail/CheckMailDlg.h"
@@ -189,6 +191,38 @@ TEST(CheckNow, ReopeningReplacesTheDialogAndTheOldWorkerWritesToTheNewOne) {
         ASSERT_NE(Dialog(s), first);
         UntilDone(s);
         EXPECT_EQ(Text(Dialog(s), ids::kCheckStatus), "Finished.");
+    });
+}
+
+TEST(CheckNow, TheWorkerStopsWhenTheDialogIsGone) {
+    // A server slow to greet: the dialog goes while the worker waits for it.
+    ScriptedServer slow;
+    slow.SendBytewise();
+    slow.Greet("+OK " + std::string(300, '.') + "\r\n");
+    slow.On("USER ann", "+OK\r\n");
+    slow.On("PASS pw", "+OK\r\n");
+    for (const char* stat : {"STAT", "STAT "}) slow.On(stat, "+OK 2 100\r\n");
+    for (const char* quit : {"QUIT", "QUIT "}) slow.On(quit, "+OK\r\n");
+    ScriptedServer next;
+    Scenario s;
+    Configure(s, nullptr, {slow.address() + " ann pw", next.address() + " bob pw"});
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        s.Command(ids::kCmdCheckNow);
+        s.Advance(1250);
+        // Real time: this runs while the clock waits for the worker.
+        QTimer::singleShot(150, [&s] {
+            delete s.dlg().m_checkMailDlg;
+            s.dlg().m_checkMailDlg = nullptr;
+        });
+        s.Advance(100);
+        EXPECT_EQ(s.dlg().m_checkMailDlg, nullptr);
+        // It ended its conversation and read no message.
+        std::vector<std::string> received = slow.Received();
+        ASSERT_FALSE(received.empty());
+        EXPECT_EQ(received.back().rfind("QUIT", 0), 0u);
+        for (const std::string& command : received) EXPECT_NE(command.rfind("TOP", 0), 0u) << command;
+        EXPECT_EQ(next.Connections(), 0);
     });
 }
 

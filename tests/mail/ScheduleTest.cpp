@@ -54,6 +54,7 @@ struct OfflineCase {
     const char* name;
     bool mail;
     bool clickOk;
+    bool closeBox = false;  // closed with the close box instead: only hidden
 };
 
 class OfflineSchedule : public testing::TestWithParam<OfflineCase> {};
@@ -102,7 +103,14 @@ TEST_P(OfflineSchedule, DialsChecksAndHangsUp) {
             ::SendMessageA(::GetDlgItem(notice, IDOK), BM_CLICK, 0, 0);
             EXPECT_FALSE(::IsWindowVisible(notice));
             EXPECT_TRUE(s.dlg().m_hold);
+            s.Advance(3000);
+            EXPECT_EQ(Text(notice, ids::kMailCount), "0:05");  // the counter stopped
         } else {
+            if (c.closeBox) {
+                ::SendMessageA(notice, WM_CLOSE, 0, 0);
+                EXPECT_FALSE(::IsWindowVisible(notice));
+                EXPECT_FALSE(s.dlg().m_hold);
+            }
             // The counter runs to 0:29, then it and the warning go.
             s.Advance(26350);
             EXPECT_EQ(Text(notice, ids::kMailCount), "0:29");
@@ -110,7 +118,7 @@ TEST_P(OfflineSchedule, DialsChecksAndHangsUp) {
             EXPECT_EQ(Text(notice, ids::kMailCount), "");
             EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(notice, ids::kNoticeWarning)));
         }
-        s.Advance(c.clickOk ? 24800 : 2600);
+        s.Advance(c.clickOk ? 21800 : 2600);
         EXPECT_TRUE(LineUp());  // 29.8 s after the notice
         s.Advance(5000);
         EXPECT_EQ(LineUp(), c.clickOk);
@@ -124,7 +132,8 @@ TEST_P(OfflineSchedule, DialsChecksAndHangsUp) {
 INSTANTIATE_TEST_SUITE_P(Mail, OfflineSchedule,
                          testing::Values(OfflineCase{"NoMailHangsUpAtOnce", false, false},
                                          OfflineCase{"MailHangsUpAfterThirtySeconds", true, false},
-                                         OfflineCase{"OkHoldsTheLine", true, true}),
+                                         OfflineCase{"OkHoldsTheLine", true, true},
+                                         OfflineCase{"TheCloseBoxOnlyHides", true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Schedule, DueWhileOnlineOnlyChecksAndTheLineStaysUp) {

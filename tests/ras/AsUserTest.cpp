@@ -40,8 +40,8 @@ class AsUserTest : public PppdTest {
             << "[Modem]\ndevice = " << device << "\nnumber = 555-0100\npeer = provider\n";
     }
 
-    // Dials Modem as nobody; the exit code and standard error.
-    std::pair<int, std::string> DialAsNobody(const QString& pppd) {
+    // Runs the line tool as nobody with args; the exit code and standard error.
+    std::pair<int, std::string> ToolAsNobody(const QString& pppd, const QStringList& args) {
         QProcess tool;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUORLINE_TEST_PPPD", pppd);
@@ -49,12 +49,16 @@ class AsUserTest : public PppdTest {
         env.insert("HOME", QString::fromStdString(m_home));
         env.remove("XDG_RUNTIME_DIR");
         tool.setProcessEnvironment(env);
-        tool.start("setpriv",
-                   {"--reuid=nobody", "--regid=" + QString::number(m_nobody->pw_gid), "--groups=dip", "--",
-                    ToolPath(), "--hive", QString::fromStdString(m_home + "/hkcu.reg"), "--line", "pppd",
-                    "dial", "Modem", "--timeout", "20"});
+        tool.start("setpriv", QStringList{"--reuid=nobody", "--regid=" + QString::number(m_nobody->pw_gid),
+                                          "--groups=dip", "--", ToolPath(), "--hive",
+                                          QString::fromStdString(m_home + "/hkcu.reg"), "--line", "pppd"} +
+                                  args);
         EXPECT_TRUE(tool.waitForFinished(30000));
         return {tool.exitCode(), tool.readAllStandardError().toStdString()};
+    }
+
+    std::pair<int, std::string> DialAsNobody(const QString& pppd) {
+        return ToolAsNobody(pppd, {"dial", "Modem", "--timeout", "20"});
     }
 
     const passwd* m_nobody = nullptr;
@@ -88,6 +92,26 @@ TEST_F(AsUserTest, ADeviceTheUserMayNotOpenSaysSoAtOnce) {
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("the user must be in the group dialout. (901)"), std::string::npos) << err;
     EXPECT_TRUE(m_modem.Commands().empty());
+}
+
+// The device is opened exclusive for the dialogue; pppd, which opens it
+// again by its name, may (root may always, so this needs another user).
+TEST_F(AsUserTest, PppdMayOpenTheDialledLineAgainAndTheHangUpEndsIt) {
+    ASSERT_EQ(chown(m_modem.device().c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
+    WriteHomePhonebook(m_modem.device());
+    const auto [code, err] = DialAsNobody(QString::fromStdString(StandIn()));
+    ASSERT_EQ(code, 0) << err;
+    const auto record = StandInRecord();
+    ASSERT_EQ(record.count("reopened"), 1u) << err;
+    EXPECT_EQ(record.find("reopened")->second, "yes");
+    const auto pppd = ras::ProcessIdentity::Of(std::stoi(record.find("pid")->second));
+    EXPECT_TRUE(pppd.Alive());
+
+    const auto [hungUp, why] = ToolAsNobody(QString::fromStdString(StandIn()), {"hangup", "Modem"});
+    EXPECT_EQ(hungUp, 0) << why;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (pppd.Alive() && std::chrono::steady_clock::now() < limit) usleep(20000);
+    EXPECT_FALSE(pppd.Alive());
 }
 
 }  // namespace

@@ -80,6 +80,11 @@ TEST_F(PppdTest, SilenceAfterTheDialTimesOutAtTheAnswerLimit) {
 // the options pipe.
 TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe) {
     const std::string password = "se\"cr#et \\x";
+    // The supervisor marks the link up first; the record never goes back.
+    std::atomic<long> listedWhenAuthenticated{-1};
+    OnNote() = [&](HRASCONN call, RASCONNSTATE state) {
+        if (state == RASCS_Authenticated) listedWhenAuthenticated = Record(call).state;
+    };
     HRASCONN h = 0;
     ASSERT_EQ(Dial("Modem", &h, "", "alice", password), 0u);
     const Note last = Outcome(h);
@@ -90,6 +95,8 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
                                                  RASCS_DeviceConnected, RASCS_AllDevicesConnected,
                                                  RASCS_Authenticate, RASCS_Authenticated, RASCS_Connected}));
     EXPECT_EQ(State(h), RASCS_Connected);
+    EXPECT_EQ(listedWhenAuthenticated, RASCS_Connected);
+    OnNote() = nullptr;
     EXPECT_EQ(Record(h).kept["ppp.address"], "10.64.64.64");
 
     const auto record = StandInRecord();

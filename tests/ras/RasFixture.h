@@ -52,6 +52,12 @@ class RasTest : public testing::Test {
             Notes().push_back({handle, message, state, error, IsWindowThread() != FALSE});
         }
         if (error != 0 && HangUpOnError()) RasHangUpA(handle);
+        if (OnNote()) OnNote()(handle, state);
+    }
+    // Runs in each notification, on the service's thread (set before dialling).
+    static std::function<void(HRASCONN, RASCONNSTATE)>& OnNote() {
+        static std::function<void(HRASCONN, RASCONNSTATE)> hook;
+        return hook;
     }
 
     static std::vector<Note> NotesOf(HRASCONN handle) {

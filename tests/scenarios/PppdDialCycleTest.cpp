@@ -7,7 +7,10 @@
 #include <chrono>
 #include <fstream>
 
+#include "platform/ras/PppdLaunch.h"
+#include "platform/ras/ProcessIdentity.h"
 #include "platform/ras/RasApi.h"
+#include "platform/ras/StateFolder.h"
 #include "platform/reg/RegApi.h"
 #include "ras/FakeModem.h"
 #include "res/ResourceIds.h"
@@ -42,6 +45,39 @@ class PppdDialCycle : public testing::Test {
             s.Advance(0);
         }
         return true;
+    }
+
+    // The one call the service lists, and the kept identity of its pppd.
+    static HRASCONN TheCall(ras::ProcessIdentity* pppd = nullptr) {
+        RASCONN conn{};
+        conn.dwSize = sizeof conn;
+        DWORD bytes = sizeof conn, count = 0;
+        if (RasEnumConnectionsA(&conn, &bytes, &count) != 0 || count != 1) return 0;
+        if (pppd) {
+            ras::StateFolder folder;
+            std::string why;
+            folder.Open("pppd", "", &why);
+            ras::StateFolder::Lock lock(folder);
+            auto record = folder.ReadCall(conn.hrasconn);
+            *pppd =
+                record ? ras::ProcessIdentity::Parse(record->kept[ras::kept::kPppd]) : ras::ProcessIdentity{};
+        }
+        return conn.hrasconn;
+    }
+    // Hangs up and lets the supervisor end pppd; true once the port is free.
+    static bool HangUpAndRelease(Scenario& s, HRASCONN h) {
+        RasHangUpA(h);
+        for (int i = 0; i < 200; ++i) {
+            if (TheCall() == 0) return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            s.Advance(100);
+        }
+        return false;
+    }
+    static size_t Count(const std::string& log, const std::string& text) {
+        size_t n = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
     }
 
     FakeModem m_modem;
@@ -79,12 +115,41 @@ TEST_F(PppdDialCycle, ABusyModemRedialsTheNextNumberAndAConnectIsLogged) {
         ASSERT_EQ(RasEnumConnectionsA(&conn, &bytes, &count), 0u);
         ASSERT_EQ(count, 1u);
         h = conn.hrasconn;
-        RasHangUpA(h);
-        for (int i = 0; i < 200 && RasEnumConnectionsA(&conn, &bytes, &count) == 0 && count > 0; ++i) {
+        EXPECT_TRUE(HangUpAndRelease(s, h));
+    });
+}
+
+// pppd ends with 16 when the modem hangs up: the connection watch sees the
+// drop and keep-connection dials again.
+TEST_F(PppdDialCycle, ALinkThatDropsIsDialledAgainWithKeepConnection) {
+    s.SetNumber(settings::kKeepOnline, 1);
+    s.SetString(settings::kNormal, "111", settings::kNumbersKey);
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 1000));
+        ASSERT_TRUE(RunUntilLog(s, "Connected to Internet.\r\n"));
+        ras::ProcessIdentity pppd;
+        const HRASCONN first = TheCall(&pppd);
+        ASSERT_TRUE(pppd.Signal(SIGHUP));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        RASCONNSTATUS status{};
+        status.dwSize = sizeof status;
+        while ((RasGetConnectStatusA(first, &status) != 0 || status.rasconnstate != RASCS_Disconnected) &&
+               std::chrono::steady_clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            s.Advance(100);
-        }
-        EXPECT_EQ(count, 0u);
+        ASSERT_EQ(status.rasconnstate, RASCS_Disconnected);
+        EXPECT_EQ(status.dwError, ERROR_PORT_DISCONNECTED);
+
+        // The watch's next look hangs up, and the call is placed once the port is free.
+        const size_t dialled = Count(s.Log(), "Dialing 111");
+        ASSERT_TRUE(s.AdvanceUntilLog(
+            std::string(s.Log().substr(s.Log().rfind("Connected to Internet."))) + "Dialing 111", 15000));
+        EXPECT_EQ(Count(s.Log(), "Dialing 111"), dialled + 1);
+        ASSERT_TRUE(
+            RunUntilLog(s, "Connected to Internet.\r\nDialing 111 ...... \r\nConnected to Internet.\r\n"));
+        const HRASCONN second = TheCall();
+        EXPECT_NE(second, first);
+        EXPECT_TRUE(HangUpAndRelease(s, second));
     });
 }
 

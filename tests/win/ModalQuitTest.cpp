@@ -1,5 +1,6 @@
-// The toolkit's own windows (boxes, the help box, popup menus) run in the
-// layer's loops: a quit ends each of them, and popups keep their alignment.
+// The toolkit's own windows (boxes, the help box, file dialogs, popup menus)
+// run in the layer's loops: a quit ends each of them, and popups keep their
+// alignment.
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QMenu>
@@ -7,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "platform/afx/FileDialog.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/WinApi.h"
 #include "res/ResourceIds.h"
@@ -51,6 +53,7 @@ TEST(ModalQuit, EndsEveryKindOfToolkitModal) {
     } cases[] = {
         {"message box", [] { EXPECT_EQ(::MessageBoxA(nullptr, "text", "caption", MB_OKCANCEL), IDCANCEL); }},
         {"help box", [] { EXPECT_TRUE(::WinHelpA(nullptr, nullptr, HELP_FINDER, 0)); }},
+        {"file dialog", [] { EXPECT_EQ(CFileDialog(TRUE).DoModal(), IDCANCEL); }},
         {"popup menu",
          [menu] {
              EXPECT_EQ(::TrackPopupMenu(::GetSubMenu(menu, 0), TPM_RETURNCMD, 50, 50, 0, nullptr, nullptr),

@@ -56,12 +56,7 @@ long CFileDialog::DoModal() {
     afx::SetFileFilters(dialog, m_filters);
     if (!m_fileName.empty()) dialog.selectFile(win::ToQt(m_fileName));
     // The layer's own loop, like every modal of the program.
-    win::ModalLoop loop;
-    QObject::connect(&dialog, &QDialog::finished, [&loop](int r) { loop.End(r); });
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.open();
-    int result = loop.Run();
-    dialog.hide();
+    int result = win::RunDialog(dialog);
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = win::FromQt(dialog.selectedFiles().front());
     return m_path.empty() ? IDCANCEL : IDOK;

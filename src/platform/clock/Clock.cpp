@@ -8,8 +8,10 @@ namespace clk {
 
 namespace {
 std::unique_ptr<Clock>& Installed() {
-    static std::unique_ptr<Clock> clock;
-    return clock;
+    // Never destroyed: a worker that outlives the main thread's exit (a mail
+    // check of a silent server) still ends its activity on the clock.
+    static auto* clock = new std::unique_ptr<Clock>;
+    return *clock;
 }
 }  // namespace
 

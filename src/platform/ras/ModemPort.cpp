@@ -48,7 +48,13 @@ bool StartsWith(const std::string& line, const char* word) {
 }  // namespace
 
 ModemPort::~ModemPort() {
-    if (m_fd >= 0) close(m_fd);
+    if (m_fd >= 0) {
+        // The exclusive use ends with us: it would outlast this descriptor
+        // while another one of the device stays open, and only root may
+        // open an exclusive device again.
+        ioctl(m_fd, TIOCNXCL);
+        close(m_fd);
+    }
     if (!m_lock.empty()) UucpLock::Remove(m_lock, getpid());
 }
 

@@ -114,39 +114,16 @@ ProcessIdentity SupervisorOf(const CallRecord& record) {
 }  // namespace
 
 std::string PppdLine::PhonebookPath() {
-    std::lock_guard lock(m_mutex);
-    return m_file.Path();
-}
-
-bool PppdLine::Load(std::string* error) {
-    std::string text;
-    bool changed = false;
-    if (!m_file.Read(&text, &changed, error)) return false;
-    if (!changed) return true;
-    std::vector<std::string> problems;
-    m_entries = ParsePppdPhonebook(text, &problems);
-    for (const auto& p : problems)
-        std::fprintf(stderr, "quorline: %s: %s; skipped\n", m_file.Path().c_str(), p.c_str());
-    return true;
+    return m_phonebook.Path();
 }
 
 bool PppdLine::ReadPhonebook(std::vector<PhonebookEntry>* entries, std::string* error) {
-    std::lock_guard lock(m_mutex);
-    if (!Load(error)) return false;
-    entries->clear();
-    for (const auto& e : m_entries) entries->push_back(e.entry);
-    return true;
+    return m_phonebook.Read(entries, error);
 }
 
 std::unique_ptr<LineCall> PppdLine::Place(const DialRequest& request, const PhonebookEntry& entry,
                                           CallCounter&) {
-    PppdEntry found;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& e : m_entries)
-            if (e.entry.name == entry.name) found = e;
-    }
-    return std::make_unique<PppdCall>(std::move(found), request);
+    return std::make_unique<PppdCall>(m_phonebook.Find(entry.name), request);
 }
 
 bool PppdLine::LineUp(const CallRecord& record) {

@@ -4,12 +4,11 @@
 // (PppdPhonebook.h), read afresh whenever it changes.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ras/Line.h"
-#include "platform/ras/PhonebookFile.h"
+#include "platform/ras/LinePhonebook.h"
 #include "platform/ras/PppdPhonebook.h"
 
 namespace ras {
@@ -29,11 +28,7 @@ class PppdLine : public Line {
     bool PortFree(const CallRecord& record) override;
 
   private:
-    bool Load(std::string* error);
-
-    std::mutex m_mutex;
-    PhonebookFile m_file{"pppd-line.conf", kPppdFirstPhonebook};
-    std::vector<PppdEntry> m_entries;
+    LinePhonebook<PppdEntry> m_phonebook{"pppd-line.conf", kPppdFirstPhonebook, &ParsePppdPhonebook};
 };
 
 }  // namespace ras

@@ -12,7 +12,12 @@
 namespace ras {
 
 bool Service::Progress::Reach(RASCONNSTATE state) {
-    if (!Update([state](CallRecord& r) { r.state = state; })) return false;
+    // A line's own process may have marked the link up already; the record
+    // never goes back from there, so no listing meets it in between.
+    if (!Update([state](CallRecord& r) {
+            if (r.state != RASCS_Connected) r.state = state;
+        }))
+        return false;
     m_call.reached = state;
     m_call.notify(m_call.handle, WM_RASDIALEVENT, state, 0, 0);
     {

@@ -45,39 +45,16 @@ class SimulatedCall : public LineCall {
 }  // namespace
 
 std::string SimulatedLine::PhonebookPath() {
-    std::lock_guard lock(m_mutex);
-    return m_file.Path();
-}
-
-bool SimulatedLine::Load(std::string* error) {
-    std::string text;
-    bool changed = false;
-    if (!m_file.Read(&text, &changed, error)) return false;
-    if (!changed) return true;
-    std::vector<std::string> problems;
-    m_entries = ParseSimulatedPhonebook(text, &problems);
-    // Told once for each version of the file.
-    for (const auto& p : problems)
-        std::fprintf(stderr, "quorline: %s: %s; skipped\n", m_file.Path().c_str(), p.c_str());
-    return true;
+    return m_phonebook.Path();
 }
 
 bool SimulatedLine::ReadPhonebook(std::vector<PhonebookEntry>* entries, std::string* error) {
-    std::lock_guard lock(m_mutex);
-    if (!Load(error)) return false;
-    entries->clear();
-    for (const auto& e : m_entries) entries->push_back(e.entry);
-    return true;
+    return m_phonebook.Read(entries, error);
 }
 
 std::unique_ptr<LineCall> SimulatedLine::Place(const DialRequest& request, const PhonebookEntry& entry,
                                                CallCounter& counter) {
-    SimulatedEntry sim;
-    {
-        std::lock_guard lock(m_mutex);
-        for (const auto& e : m_entries)
-            if (e.entry.name == entry.name) sim = e;
-    }
+    const SimulatedEntry sim = m_phonebook.Find(entry.name);
     // Each list of outcomes counts its own calls.
     const std::vector<SimulatedOutcome>* calls = &sim.calls;
     std::string key = "entry\t" + entry.name;

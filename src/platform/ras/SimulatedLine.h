@@ -4,12 +4,11 @@
 // a demo phonebook when missing and read afresh whenever it changes.
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/ras/Line.h"
-#include "platform/ras/PhonebookFile.h"
+#include "platform/ras/LinePhonebook.h"
 #include "platform/ras/SimulatedPhonebook.h"
 
 namespace ras {
@@ -25,11 +24,8 @@ class SimulatedLine : public Line {
                                     CallCounter& counter) override;
 
   private:
-    bool Load(std::string* error);
-
-    std::mutex m_mutex;
-    PhonebookFile m_file{"simulated-line.conf", kDemoPhonebook};
-    std::vector<SimulatedEntry> m_entries;
+    LinePhonebook<SimulatedEntry> m_phonebook{"simulated-line.conf", kDemoPhonebook,
+                                              &ParseSimulatedPhonebook};
 };
 
 }  // namespace ras
