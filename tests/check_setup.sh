@@ -55,6 +55,12 @@ expect "installs only what is missing" not_called "^apt-get install .*dovecot"
 expect "leaves the Dovecot that was there alone" not_called "^systemctl"
 expect "ends with status 0" test "$rc" -eq 0
 
+# Nor does it add POP3 to that Dovecot: adding dovecot-pop3d is the user's to do.
+run test 0 none "libgtest-dev dovecot-pop3d"
+expect "adds no POP3 to a Dovecot that was there" not_called "^apt-get"
+expect "says how to add it" grep -q "apt-get install dovecot-pop3d" "$work/err"
+expect "ends with status 1 when it cannot go on" test "$rc" -eq 1
+
 # A Dovecot this run installed is stopped and disabled again, after installing.
 run test 0 none "dovecot-core dovecot-pop3d"
 expect "installs the POP3 server" called "^apt-get install .*dovecot-core"
