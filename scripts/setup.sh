@@ -35,6 +35,16 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+# dovecot-pop3d adds POP3 to the protocols of the Dovecot installed with it.
+# A Dovecot that was there before is the user's server: whether it should
+# serve POP3 too is theirs to decide.
+if [[ " ${missing[*]} " == *" dovecot-pop3d "* && " ${missing[*]} " != *" dovecot-core "* ]]; then
+  echo "The tests need dovecot-pop3d, which would also make the Dovecot server installed here serve POP3." >&2
+  echo "If that is what you want, install it as root, then run this again:" >&2
+  echo "  apt-get install dovecot-pop3d" >&2
+  exit 1
+fi
+
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
