@@ -7,6 +7,7 @@
 
 #include "mail/CheckMailDlg.h"
 #include "mail/NewMailDlg.h"
+#include "platform/win/Modal.h"
 #include "platform/win/Window.h"
 #include "res/ResourceIds.h"
 #include "settings/Registry.h"
@@ -77,11 +78,13 @@ TEST(Placement, AMaximisedPlacementComesBackWithItsNormalRectangleOnlyAtTheFirst
 // A placement stored on a screen that is no longer there (a second monitor
 // taken away, a smaller resolution) comes back onto a screen with its size,
 // as the platform's SetWindowPlacement does; one still partly on a screen
-// stays where it was.
+// stays where it was. A headless run has no screen of the user's: it leaves
+// the place alone, so the desktop's comes back at the next run.
 struct OffScreenCase {
     const char* name;
     RECT stored;
     bool moved;
+    bool headless = false;
 };
 
 void PrintTo(const OffScreenCase& c, std::ostream* os) {
@@ -95,6 +98,7 @@ TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
     Scenario s;
     Store(s, c.stored, SW_SHOWNORMAL);
     s.SetNumber(settings::kAutoStartDial, 1);  // stays in view
+    modal::SetHeadless(c.headless);
     s.Run([&c](Scenario& s) {
         const RECT r = Placement(s).rcNormalPosition;
         EXPECT_EQ(r.right - r.left, c.stored.right - c.stored.left);
@@ -108,12 +112,17 @@ TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
             EXPECT_EQ(r.top, c.stored.top);
         }
     });
+    if (!c.moved) {
+        EXPECT_EQ(Stored(settings::kNormalLeft), c.stored.left);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placement, PlacementOffScreen,
                          testing::Values(OffScreenCase{"FarRightAndBelow", {5000, 4000, 5500, 4400}, true},
                                          OffScreenCase{"AboveAndLeft", {-900, -700, -400, -300}, true},
-                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false}),
+                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false},
+                                         OffScreenCase{
+                                             "HeadlessLeavesIt", {5000, 4000, 5500, 4400}, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Placement, AlwaysOnTopAndMinimizeStartMakeItTopmostAndHidden) {
