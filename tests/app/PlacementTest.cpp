@@ -78,13 +78,11 @@ TEST(Placement, AMaximisedPlacementComesBackWithItsNormalRectangleOnlyAtTheFirst
 // A placement stored on a screen that is no longer there (a second monitor
 // taken away, a smaller resolution) comes back onto a screen with its size,
 // as the platform's SetWindowPlacement does; one still partly on a screen
-// stays where it was. A headless run has no screen of the user's: it leaves
-// the place alone, so the desktop's comes back at the next run.
+// stays where it was.
 struct OffScreenCase {
     const char* name;
     RECT stored;
     bool moved;
-    bool headless = false;
 };
 
 void PrintTo(const OffScreenCase& c, std::ostream* os) {
@@ -98,7 +96,6 @@ TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
     Scenario s;
     Store(s, c.stored, SW_SHOWNORMAL);
     s.SetNumber(settings::kAutoStartDial, 1);  // stays in view
-    modal::SetHeadless(c.headless);
     s.Run([&c](Scenario& s) {
         const RECT r = Placement(s).rcNormalPosition;
         EXPECT_EQ(r.right - r.left, c.stored.right - c.stored.left);
@@ -112,18 +109,29 @@ TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
             EXPECT_EQ(r.top, c.stored.top);
         }
     });
-    if (!c.moved) {
-        EXPECT_EQ(Stored(settings::kNormalLeft), c.stored.left);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Placement, PlacementOffScreen,
                          testing::Values(OffScreenCase{"FarRightAndBelow", {5000, 4000, 5500, 4400}, true},
                                          OffScreenCase{"AboveAndLeft", {-900, -700, -400, -300}, true},
-                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false},
-                                         OffScreenCase{
-                                             "HeadlessLeavesIt", {5000, 4000, 5500, 4400}, false, true}),
+                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A headless run's window is on no screen of the user's (and, without a
+// tray, minimised once connected): the desktop's placement is left for the
+// next run there.
+TEST(Placement, AHeadlessRunLeavesTheStoredPlacementAsItWas) {
+    Scenario s;
+    Store(s, {40, 50, 540, 450}, SW_SHOWMAXIMIZED);
+    modal::SetHeadless(true);
+    s.Run([](Scenario& s) {
+        ::SetWindowPos(s.dlg().m_hWnd, nullptr, 5, 5, 300, 200, SWP_NOZORDER);
+        ::ShowWindow(s.dlg().m_hWnd, SW_MINIMIZE);
+    });
+    EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(Stored(settings::kNormalLeft), 40);
+    EXPECT_EQ(Stored(settings::kNormalBottom), 450);
+}
 
 TEST(Placement, AlwaysOnTopAndMinimizeStartMakeItTopmostAndHidden) {
     Scenario s;

@@ -23,10 +23,8 @@ HWND g_foreground = nullptr;
 // A normal rectangle that lies on no screen any more (a monitor taken away,
 // a smaller resolution) is moved onto the work area of the nearest screen,
 // its size kept, as the platform's SetWindowPlacement does; one still partly
-// on a screen stays. A headless run's screen is no screen of the user's: the
-// place is kept for the next run on the desktop.
+// on a screen stays.
 RECT OnSomeScreen(const RECT& r) {
-    if (modal::IsHeadless()) return r;
     const QRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
     QScreen* nearest = nullptr;
     long best = 0;
