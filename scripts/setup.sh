@@ -6,6 +6,8 @@
 #   ci    also what the CI checks use (.ci/run)
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
+#   bench also what the scripts in bench/ run beside the program: the other
+#         mail clients of bench/pop3_compare.sh and Python
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -16,6 +18,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
+bench_packages=(mpop fetchmail python3)
 shots_packages=(xvfb x11-utils xdotool imagemagick trayer openbox tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
@@ -23,8 +26,9 @@ case "$purpose" in
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
   shots) packages=("${run_packages[@]}" "${shots_packages[@]}") ;;
+  bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test|ci|shots]" >&2
+    echo "usage: $0 [run|test|ci|shots|bench]" >&2
     exit 2
     ;;
 esac
