@@ -146,6 +146,27 @@ std::string ReadAll(const std::string& path) {
     return s.str();
 }
 
+TEST(Migration, APlainPasswordProtectedAtStartLeavesNoReadableCopyBehind) {
+    // Nothing else is written at this start, so the copy kept before the
+    // last write would be the one with the plain passwords.
+    Scenario s;
+    s.SetString(kConnection, "Demo ISP");
+    s.SetNumber(kLimitedTime, 45);
+    s.SetString(kPassword, "dial secret");
+    s.SetString("server1", "pop.example.com me pass word");
+    const std::string hive = std::getenv("QUORLINE_HIVE");
+    s.Run([&hive](Scenario& s) {
+        s.Advance(10);
+        EXPECT_EQ(UnprotectPassword(Read(kPassword)), "dial secret");
+        for (const std::string& file : {hive, hive + ".bak"}) {
+            const std::string text = ReadAll(file);
+            EXPECT_EQ(text.find("secret"), std::string::npos) << file << ":\n" << text;
+            EXPECT_EQ(text.find("pass word"), std::string::npos) << file << ":\n" << text;
+        }
+        EXPECT_NE(ReadAll(hive + ".bak").find("{QL1}"), std::string::npos);  // a copy is still kept
+    });
+}
+
 TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {
     std::string dir = std::getenv("QL_TEST_DIR");
     std::string hive = dir + "/first.reg", err = dir + "/err.txt";
