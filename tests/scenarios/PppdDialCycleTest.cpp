@@ -47,6 +47,21 @@ class PppdDialCycle : public testing::Test {
         return true;
     }
 
+    // Nothing of a case outlives it: the cases of one run share the line's
+    // state, and a release still waiting would hold the next case's port.
+    void TearDown() override {
+        for (int i = 0; i < 200; ++i) {
+            RASCONN conns[4] = {};
+            conns[0].dwSize = sizeof conns[0];
+            DWORD bytes = sizeof conns, count = 0;
+            if (RasEnumConnectionsA(conns, &bytes, &count) != 0 || count == 0) return;
+            for (DWORD c = 0; c < count; ++c) RasHangUpA(conns[c].hrasconn);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            s.Advance(100);
+        }
+        ADD_FAILURE() << "a call of the case is still listed";
+    }
+
     // The one call the service lists, and the kept identities of its pppd
     // and its supervisor.
     static HRASCONN TheCall(ras::ProcessIdentity* pppd = nullptr,
