@@ -1,5 +1,6 @@
 #include "settings/PlainPasswords.h"
 
+#include "platform/protect/KeyFile.h"
 #include "platform/reg/RegApi.h"
 #include "settings/ListWriter.h"
 #include "settings/Passwords.h"
@@ -15,6 +16,9 @@ bool Plain(const CString& stored) {
 
 void ProtectPlainPasswords() {
     using namespace settings;
+    // The user did not ask for this: a refused key is told of when a
+    // password is used, not here.
+    protect::CQuietKeyProblems quiet;
     CRegistry reg(kSettingsKey, HKEY_CURRENT_USER);
     CString stored = reg.ReadString(kPassword);
     CString sealed;
