@@ -6,6 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQL_TESTS=OFF >/dev/null
-cmake --build build --target quorline quorline-line
+cmake --build build --target programs
 if [ $# -eq 0 ]; then set -- --demo; fi
 exec build/src/quorline "$@"

@@ -3,7 +3,7 @@
 # with the password $password; it and the folder $dir go when the script
 # exits. Needs dovecot, python3 and setsid.
 for tool in dovecot python3 setsid; do
-  command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed" >&2; exit 2; }
+  command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed (scripts/setup.sh bench installs it)" >&2; exit 2; }
 done
 PATH=$PATH:/usr/sbin
 

@@ -1,6 +1,8 @@
 // Parse times of large inputs, which must grow in step with their size: a
 // hive of 50 MB whose values are all in one key (parsed, then read through
-// the store the first time), and 1 MB of simulated-line sections.
+// the store the first time), and 1 MB of simulated-line sections. A hive
+// the store refuses to read (over its cap) is reported as refused, with the
+// store's box text.
 // Usage: bench_parse_sizes [MEGABYTES_OF_HIVE]
 #include <stdlib.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "platform/ras/SimulatedPhonebook.h"
 #include "platform/reg/HiveText.h"
 #include "platform/reg/RegApi.h"
+#include "platform/win/Modal.h"
 #include "settings/Registry.h"
 
 namespace {
@@ -46,6 +49,13 @@ int main(int argc, char** argv) {
     const std::string path = folder + "/hkcu.reg";
     std::ofstream(path, std::ios::binary) << hive;
     reg::SetHivePath(path);
+    // The store's boxes are answered here: a bench has no window to show them in.
+    std::string refused;
+    modal::SetHook([&refused](const modal::Event& e) -> std::optional<int> {
+        if (e.kind != modal::Kind::MessageBox) return std::nullopt;
+        if (refused.empty()) refused = e.text;
+        return modal::DefaultAnswer(e.style);
+    });
     CString last;
     const double read = Seconds([&] {
         last = CRegistry("Software\\Kelvane Software\\QuorLine", HKEY_CURRENT_USER).ReadString("Value0");
@@ -62,7 +72,12 @@ int main(int argc, char** argv) {
     const double phonebook = Seconds([&] { entries = ras::ParseSimulatedPhonebook(line, &problems).size(); });
 
     std::printf("hive_parse %zu_MB %zu_values %.3f\n", megabytes, values, parse);
-    std::printf("hive_first_read %zu_MB %.3f\n", megabytes, read);
+    if (refused.empty()) {
+        std::printf("hive_first_read %zu_MB %.3f\n", megabytes, read);
+    } else {
+        for (char& c : refused) c = c == '\n' ? ' ' : c;
+        std::printf("hive_first_read %zu_MB refused after %.3f: %s\n", megabytes, read, refused.c_str());
+    }
     std::printf("line_sections 1_MB %zu_sections %.3f\n", entries, phonebook);
-    return last.empty() ? 1 : 0;
+    return last.empty() && refused.empty() ? 1 : 0;
 }

@@ -20,7 +20,7 @@ for b in "$bin" "$floor"; do
   [ -x "$b" ] || { echo "no $b: build the benchmarks first" >&2; exit 2; }
 done
 for tool in mpop fetchmail; do
-  command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed" >&2; exit 2; }
+  command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed (scripts/setup.sh bench installs it)" >&2; exit 2; }
 done
 . "$(dirname "$0")/dovecot.sh"
 

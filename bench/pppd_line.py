@@ -180,7 +180,8 @@ def main():
         ok = all(r[2] for r in rows)
         extra = f", supervisor {sup:.1f} /min" if line == "pppd" else ""
         print(f"connected on the {line} line: program {program:.1f} wake-ups/min{extra}"
-              f" ({a.rounds} runs of {a.minutes} min{'' if ok else '; NOT ALL CONNECTED'})")
+              f" ({a.rounds} runs of {a.minutes} min{'' if ok else '; NOT ALL CONNECTED'};"
+              f" each: {', '.join(f'{r[0]:.1f}' for r in rows)})")
         print("    busiest threads of the last run: " +
               ", ".join(f"{name} {n:.1f}/min" for n, name in rows[-1][3]))
 

@@ -6,6 +6,8 @@
 #   ci    also what the CI checks use (.ci/run)
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
+#   bench also what the scripts in bench/ run beside the program: the other
+#         mail clients of bench/pop3_compare.sh and Python
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -16,6 +18,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
+bench_packages=(mpop fetchmail python3)
 shots_packages=(xvfb x11-utils xdotool imagemagick trayer openbox tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
@@ -23,8 +26,9 @@ case "$purpose" in
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
   ci) packages=("${run_packages[@]}" "${test_packages[@]}" "${ci_packages[@]}") ;;
   shots) packages=("${run_packages[@]}" "${shots_packages[@]}") ;;
+  bench) packages=("${run_packages[@]}" "${test_packages[@]}" "${bench_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test|ci|shots]" >&2
+    echo "usage: $0 [run|test|ci|shots|bench]" >&2
     exit 2
     ;;
 esac
@@ -34,6 +38,16 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+# dovecot-pop3d adds POP3 to the protocols of the Dovecot installed with it.
+# A Dovecot that was there before is the user's server: whether it should
+# serve POP3 too is theirs to decide.
+if [[ " ${missing[*]} " == *" dovecot-pop3d "* && " ${missing[*]} " != *" dovecot-core "* ]]; then
+  echo "The tests need dovecot-pop3d, which would also make the Dovecot server installed here serve POP3." >&2
+  echo "If that is what you want, install it as root, then run this again:" >&2
+  echo "  apt-get install dovecot-pop3d" >&2
+  exit 1
+fi
 
 sudo=()
 if [ "$(id -u)" -ne 0 ]; then

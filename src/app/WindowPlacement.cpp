@@ -5,6 +5,7 @@
 #include "mail/CheckMailDlg.h"
 #include "mail/NewMailDlg.h"
 #include "platform/afx/WinThread.h"
+#include "platform/win/Modal.h"
 #include "res/ResourceIds.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
@@ -26,17 +27,21 @@ void CloseOwned(Dialog*& dialog) {
 void CMainDlg::OnDestroy() {
     CloseOwned(m_checkMailDlg);
     CloseOwned(m_notice);
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    GetWindowPlacement(&placement);
-    CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
-    const RECT& r = placement.rcNormalPosition;
-    reg.WriteNumber(settings::kNormalLeft, static_cast<DWORD>(r.left));
-    reg.WriteNumber(settings::kNormalTop, static_cast<DWORD>(r.top));
-    reg.WriteNumber(settings::kNormalRight, static_cast<DWORD>(r.right));
-    reg.WriteNumber(settings::kNormalBottom, static_cast<DWORD>(r.bottom));
-    reg.WriteNumber(settings::kShowCmd, placement.showCmd);
-    reg.WriteNumber(settings::kFlags, placement.flags);
+    // A headless run's window was on no screen of the user's (and, without a
+    // tray, minimised once connected): the desktop's placement stays.
+    if (!modal::IsHeadless()) {
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof placement;
+        GetWindowPlacement(&placement);
+        CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+        const RECT& r = placement.rcNormalPosition;
+        reg.WriteNumber(settings::kNormalLeft, static_cast<DWORD>(r.left));
+        reg.WriteNumber(settings::kNormalTop, static_cast<DWORD>(r.top));
+        reg.WriteNumber(settings::kNormalRight, static_cast<DWORD>(r.right));
+        reg.WriteNumber(settings::kNormalBottom, static_cast<DWORD>(r.bottom));
+        reg.WriteNumber(settings::kShowCmd, placement.showCmd);
+        reg.WriteNumber(settings::kFlags, placement.flags);
+    }
     RemoveTrayIcon(ids::kIcon);
     // A background worker still running goes on without an owner.
     if (m_mailThread) m_mailThread->Release();

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/afx/File.h"
+
 namespace numberlist {
 namespace {
 constexpr char kBlanks[] = " \t\r\n\v\f";
@@ -21,6 +23,12 @@ void AppendLine(const CString& line, CString* normal) {
         rest = Trim(rest.substr(space + 1));
     }
     *normal += rest + "\r\n";
+}
+
+CString ReadNumbers(CStdioFile& file) {
+    CString normal;
+    for (CString line; file.ReadString(line);) AppendLine(line, &normal);
+    return normal;
 }
 
 CString ExportText(const CString& normal, const CString& super1, const CString& super2,

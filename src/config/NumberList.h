@@ -5,12 +5,18 @@
 
 #include "platform/afx/String.h"
 
+class CStdioFile;
+
 namespace numberlist {
 
 // Adds the numbers of one line read from a file to normal, each followed by
 // CR LF. White space around the line and around each number goes; only
 // spaces separate numbers (a tab inside a line stays part of its number).
 void AppendLine(const CString& line, CString* normal);
+
+// Every number of an open file, one a line each ended by CR LF, as Import
+// puts them into the normal numbers; empty when the file holds none.
+CString ReadNumbers(CStdioFile& file);
 
 // The file's text: the normal numbers, then each super number set.
 CString ExportText(const CString& normal, const CString& super1, const CString& super2,

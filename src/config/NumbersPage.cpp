@@ -84,8 +84,7 @@ void CNumbersPage::OnImport() {
         AfxMessageBox("Could not open file.        ", MB_ICONHAND);
         return;
     }
-    m_normal.clear();
-    for (CString line; file.ReadString(line);) numberlist::AppendLine(line, &m_normal);
+    m_normal = numberlist::ReadNumbers(file);
     file.Close();
     // A file without a number leaves the box and the page as they were.
     if (m_normal.empty()) return;

@@ -9,6 +9,17 @@
 namespace mail {
 namespace {
 
+// What the decoding of this thread has searched through; see DecodeSteps.
+thread_local size_t t_steps = 0;
+
+// s.find(what, from), counting the characters it passes over.
+size_t Find(const CString& s, std::string_view what, size_t from) {
+    const size_t at = s.find(what, from);
+    const size_t end = at == CString::npos ? s.size() : at + what.size();
+    if (end > from) t_steps += end - from;
+    return at;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -113,10 +124,10 @@ struct Piece {
 // search runs past the word: a header full of unclosed words costs no more
 // than its length.
 bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
-    size_t q1 = s.find('?', pos + 2);
+    size_t q1 = Find(s, "?", pos + 2);
     if (q1 == CString::npos || q1 == pos + 2 || q1 + 2 >= s.size() || s[q1 + 2] != '?') return false;
     char encoding = Lower(s[q1 + 1]);
-    size_t close = s.find('?', q1 + 3);
+    size_t close = Find(s, "?", q1 + 3);
     if (close == CString::npos || close + 1 >= s.size() || s[close + 1] != '=') return false;
     CString charset = s.substr(pos + 2, q1 - pos - 2);
     CString payload = s.substr(q1 + 3, close - q1 - 3);
@@ -143,7 +154,7 @@ std::vector<Piece> Split(const CString& s) {
     };
     size_t i = 0;
     while (i < s.size()) {
-        size_t at = s.find("=?", i);
+        size_t at = Find(s, "=?", i);
         if (at == CString::npos) {
             addText(s.substr(i));
             break;
@@ -170,6 +181,10 @@ bool AllBlank(const CString& s) {
 }
 
 }  // namespace
+
+size_t DecodeSteps() {
+    return t_steps;
+}
 
 BOOL FindHeader(const CString& text, const char* name, CString& value) {
     const std::string_view all(text), wanted(name);
@@ -202,7 +217,7 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
 }
 
 CString DecodeEncodedWords(const CString& value) {
-    if (value.find("=?") == CString::npos) return text::ValidUtf8(value, text::InvalidBytes::AsLatin1);
+    if (Find(value, "=?", 0) == CString::npos) return text::ValidUtf8(value, text::InvalidBytes::AsLatin1);
     std::vector<Piece> pieces = Split(value);
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.

@@ -21,6 +21,10 @@ BOOL FindHeader(const CString& text, const char* name, CString& value);
 // The result is valid UTF-8 whatever the value held: raw 8-bit text that is
 // not UTF-8 is read as Latin-1.
 CString DecodeEncodedWords(const CString& value);
+// How many characters the decoding done on this thread so far has searched
+// through: its cost, which must grow in step with the length of what is
+// decoded, counted so that this can be checked without a clock.
+size_t DecodeSteps();
 
 // Every control byte (CR, LF, NUL, tab, DEL, ...) and every other character
 // that breaks a line (U+0085, U+2028, U+2029) becomes a blank.

@@ -1,13 +1,15 @@
 // Context help of the configuration pages: one pop-up per control (its id
 // plus the pop-up base) and one topic per page for the sheet's Help button.
+#include "config/SettingsPage.h"
+#include "platform/afx/PropertySheet.h"
 #include "res/ConfigResources.h"
 #include "res/ResourceIds.h"
 
 namespace res {
 namespace {
 
-constexpr DWORD kControlBase = 0x60000;
-constexpr DWORD kPageBase = 0x20000;
+constexpr DWORD kControlBase = CSettingsPage::kHelpPopupBase;
+constexpr DWORD kPageBase = CPropertySheet::kPageHelpBase;
 
 struct Text {
     int id;

@@ -36,6 +36,16 @@ void WipePassword(CString& plain) {
 }
 
 void WritePassword(CRegistry& reg, const char* name, const CString& plain) {
+    // A protected password that gives what is to be stored stays as it is.
+    // One that cannot be opened now (the key is refused until the user puts
+    // it right) reads as empty, and an empty box must not erase it.
+    const CString current = reg.ReadString(name);
+    if (current.compare(0, kMarkerLength, kPasswordMarker) == 0) {
+        CString opened = UnprotectPassword(current);
+        const bool same = opened == plain;
+        WipePassword(opened);
+        if (same) return;
+    }
     CString stored;
     if (ProtectPassword(plain, &stored))
         reg.WriteString(name, stored);

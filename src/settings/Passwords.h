@@ -27,5 +27,7 @@ CString ReadPassword(CRegistry& reg, const char* name);
 // new value, so that the old one is not left in freed memory.
 void WipePassword(CString& plain);
 // Stores plain protected. When it cannot be protected nothing is written and
-// the store's own box for a value that cannot be set is shown.
+// the store's own box for a value that cannot be set is shown. A stored
+// password that opens to plain, or that cannot be opened while plain is
+// empty, is kept as it is stored.
 void WritePassword(CRegistry& reg, const char* name, const CString& plain);

@@ -2,8 +2,12 @@
 // with "Always on top" and "Minimize start"; the owned dialogs close first.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "mail/CheckMailDlg.h"
 #include "mail/NewMailDlg.h"
+#include "platform/win/Modal.h"
 #include "platform/win/Window.h"
 #include "res/ResourceIds.h"
 #include "settings/Registry.h"
@@ -69,6 +73,64 @@ TEST(Placement, AMaximisedPlacementComesBackWithItsNormalRectangleOnlyAtTheFirst
     });
     EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWMAXIMIZED);
     EXPECT_EQ(Stored(settings::kNormalRight), 540);
+}
+
+// A placement stored on a screen that is no longer there (a second monitor
+// taken away, a smaller resolution) comes back onto a screen with its size,
+// as the platform's SetWindowPlacement does; one still partly on a screen
+// stays where it was.
+struct OffScreenCase {
+    const char* name;
+    RECT stored;
+    bool moved;
+};
+
+void PrintTo(const OffScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlacementOffScreen : public testing::TestWithParam<OffScreenCase> {};
+
+TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
+    const OffScreenCase c = GetParam();
+    Scenario s;
+    Store(s, c.stored, SW_SHOWNORMAL);
+    s.SetNumber(settings::kAutoStartDial, 1);  // stays in view
+    s.Run([&c](Scenario& s) {
+        const RECT r = Placement(s).rcNormalPosition;
+        EXPECT_EQ(r.right - r.left, c.stored.right - c.stored.left);
+        EXPECT_EQ(r.bottom - r.top, c.stored.bottom - c.stored.top);
+        if (c.moved) {
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)))
+                << r.left << "," << r.top << " on " << screen.width() << "x" << screen.height();
+        } else {
+            EXPECT_EQ(r.left, c.stored.left);
+            EXPECT_EQ(r.top, c.stored.top);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Placement, PlacementOffScreen,
+                         testing::Values(OffScreenCase{"FarRightAndBelow", {5000, 4000, 5500, 4400}, true},
+                                         OffScreenCase{"AboveAndLeft", {-900, -700, -400, -300}, true},
+                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A headless run's window is on no screen of the user's (and, without a
+// tray, minimised once connected): the desktop's placement is left for the
+// next run there.
+TEST(Placement, AHeadlessRunLeavesTheStoredPlacementAsItWas) {
+    Scenario s;
+    Store(s, {40, 50, 540, 450}, SW_SHOWMAXIMIZED);
+    modal::SetHeadless(true);
+    s.Run([](Scenario& s) {
+        ::SetWindowPos(s.dlg().m_hWnd, nullptr, 5, 5, 300, 200, SWP_NOZORDER);
+        ::ShowWindow(s.dlg().m_hWnd, SW_MINIMIZE);
+    });
+    EXPECT_EQ(Stored(settings::kShowCmd), SW_SHOWMAXIMIZED);
+    EXPECT_EQ(Stored(settings::kNormalLeft), 40);
+    EXPECT_EQ(Stored(settings::kNormalBottom), 450);
 }
 
 TEST(Placement, AlwaysOnTopAndMinimizeStartMakeItTopmostAndHidden) {

@@ -1,9 +1,12 @@
 // The Connection page (pick boxes, the default entry, the stored login) and
 // the Launch page (the list of programs and its limit of 17).
+#include <sys/stat.h>
+
 #include <QListWidget>
 #include <QTextBlock>
 
 #include "config/SheetDriver.h"
+#include "platform/reg/RegApi.h"
 #include "settings/ListWriter.h"
 #include "settings/Passwords.h"
 
@@ -87,6 +90,28 @@ TEST(ConnectionPage, StoresTheLoginWithThePasswordProtected) {
     EXPECT_EQ(UnprotectPassword(stored), "pass word");
     EXPECT_EQ(Setting(kUserName), "me");
     EXPECT_EQ(Setting(kDefault, kRemoteAccessKey), "Home");
+}
+
+TEST(ConnectionPage, AStoredPasswordThatCannotBeOpenedNowIsKeptThroughAnApply) {
+    Scenario s;
+    CString sealed;
+    ASSERT_TRUE(ProtectPassword("dial secret", &sealed));
+    s.SetString(kPassword, sealed);
+    // Readable by others, the key is refused until the user puts it right:
+    // the password reads as empty meanwhile.
+    const std::string key = reg::HiveFolder() + "/key";
+    ASSERT_EQ(::chmod(key.c_str(), 0644), 0);
+    s.Run([](Scenario& s) {
+        WithSheet(s, [](Sheet& sheet) {
+            sheet.Tab(2);
+            EXPECT_EQ(sheet.Text(ids::kPassword), "");
+            sheet.Type(ids::kUserName, "me");
+            sheet.Ok();
+        });
+    });
+    ASSERT_EQ(::chmod(key.c_str(), 0600), 0);
+    EXPECT_EQ(Setting(kUserName), "me");
+    EXPECT_EQ(UnprotectPassword(Setting(kPassword)), "dial secret");
 }
 
 void StoreLaunch(Scenario& s, int count) {

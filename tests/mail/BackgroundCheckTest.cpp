@@ -7,6 +7,7 @@
 
 #include "MailScenario.h"
 #include "platform/win/TrayControl.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST(BackgroundCheck, ANoticeOnlyWhenTheWholeSummaryChanges) {
         EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 0);
         s.Advance(2000);
         ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
+        EXPECT_EQ(win::BeepCount(), 1);
         const std::string first = Summary(
             server, "ann", Line("Ann <ann@example.org>", "First") + Line("Bob <bob@example.net>", "Second"));
         ASSERT_NE(NoticeWindow(s), nullptr);
@@ -51,6 +53,7 @@ TEST(BackgroundCheck, ANoticeOnlyWhenTheWholeSummaryChanges) {
         s.Advance(121000);
         EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 2);
         EXPECT_EQ(NoticeWindow(s), notice);
+        EXPECT_EQ(win::BeepCount(), 1);
 
         // All mail gone: nothing written, the field keeps the old summary.
         ASSERT_TRUE(server.SetMessages("ann", {}));
@@ -64,6 +67,7 @@ TEST(BackgroundCheck, ANoticeOnlyWhenTheWholeSummaryChanges) {
         s.Advance(121000);
         EXPECT_NE(NoticeWindow(s), notice);
         EXPECT_FALSE(::IsWindow(notice));
+        EXPECT_EQ(win::BeepCount(), 2);
         EXPECT_EQ(Text(NoticeWindow(s), ids::kMailText),
                   Summary(server, "ann", Line("Carol <carol@example.com>", "Third")));
 

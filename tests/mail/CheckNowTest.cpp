@@ -8,6 +8,7 @@
 #include "MailScenario.h"
 #include "ScriptedServer.h"
 #include "mail/CheckMailDlg.h"
+#include "platform/win/Window.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ TEST(CheckNow, OnlineShowsItsProgressAndKeepsTheNextBackgroundCheckQuiet) {
         EXPECT_EQ(s.dlg().m_lastMailSummary, summary);
         EXPECT_TRUE(LineUp());
         EXPECT_EQ(s.dlg().m_notice, nullptr);
+        EXPECT_EQ(win::BeepCount(), 0);  // the dialog neither beeps nor opens a notice
 
         // The background check right after finds the same mail: no notice.
         s.Command(ids::kCmdEnableCheck);
@@ -64,6 +66,7 @@ TEST(CheckNow, OnlineShowsItsProgressAndKeepsTheNextBackgroundCheckQuiet) {
         EXPECT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
         EXPECT_EQ(s.dlg().m_mailSummary, summary);
         EXPECT_EQ(s.dlg().m_notice, nullptr);
+        EXPECT_EQ(win::BeepCount(), 0);
     });
 }
 

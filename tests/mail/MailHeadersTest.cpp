@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -123,12 +122,25 @@ TEST(MailHeaders, LeavesAWordThatCannotBeDecodedAsWritten) {
 
 TEST(MailHeaders, DecodingCostsNoMoreThanTheHeaderIsLong) {
     // Unclosed words used to send a search for "?=" to the end of the value
-    // from every "=?": this one took minutes.
+    // from every "=?": a megabyte of them took minutes. The cost is counted,
+    // not timed: eight times the text must cost about eight times the steps,
+    // where a search from every word to the end costs sixty-four times.
+    const char* const units[] = {"=?a?q?x", "=?", "=?a?", "=?a?q?", "=?a?b?x?", "=?a?q?x?= "};
+    for (const char* unit : units) {
+        auto steps = [unit](size_t length) {
+            CString value;
+            while (value.size() < length) value += unit;
+            const size_t before = mail::DecodeSteps();
+            mail::DecodeEncodedWords(value);
+            return mail::DecodeSteps() - before;
+        };
+        const size_t small = steps(4 * 1024), large = steps(32 * 1024);
+        EXPECT_GT(small, 0u) << unit;
+        EXPECT_LT(large, 12 * small) << unit << ": " << small << " steps, then " << large;
+    }
     CString unclosed;
-    while (unclosed.size() < 256 * 1024) unclosed += "=?a?q?x";
-    const auto start = std::chrono::steady_clock::now();
+    while (unclosed.size() < 4096) unclosed += "=?a?q?x";
     EXPECT_EQ(mail::DecodeEncodedWords(unclosed), unclosed);
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
     // Words longer than the 75 characters mailers should keep to still decode.
     CString longWord = "=?UTF-8?Q?";
     for (int i = 0; i < 200; ++i) longWord += "=C3=A9";

@@ -1,10 +1,10 @@
 // The line as a user who is not root runs it: the system's own pppd, where
 // it is installed and the kernel has no PPP support (so no link can come
-// up), run as a user in the group dip: its exit status comes back as the
-// code that names the cause, and our options pass its privilege checks.
-// Nothing is written under /etc/ppp; the peer file is left out (the test
-// cannot write one), so a small wrapper drops "call PEER" from the
-// arguments. And a device the user may not open.
+// up), run by the program as a user in the group dip: its exit status comes
+// back with the text that names the cause through the dial cycle's log, and
+// our options pass its privilege checks. Nothing is written under /etc/ppp;
+// the peer file is left out (the test cannot write one), so a small wrapper
+// drops "call PEER" from the arguments. And a device the user may not open.
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -40,19 +40,25 @@ class AsUserTest : public PppdTest {
             << "[Modem]\ndevice = " << device << "\nnumber = 555-0100\npeer = provider\n";
     }
 
-    // Runs the line tool as nobody with args; the exit code and standard error.
-    std::pair<int, std::string> ToolAsNobody(const QString& pppd, const QStringList& args) {
-        QProcess tool;
+    // Starts program as nobody in dip with args, on the home's hive and line state.
+    void StartAsNobody(QProcess& process, const QString& program, const QString& pppd,
+                       const QStringList& args) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QUORLINE_TEST_PPPD", pppd);
         env.insert("QUORLINE_RAS_DIR", QString::fromStdString(m_home + "/ras"));
         env.insert("HOME", QString::fromStdString(m_home));
         env.remove("XDG_RUNTIME_DIR");
-        tool.setProcessEnvironment(env);
-        tool.start("setpriv", QStringList{"--reuid=nobody", "--regid=" + QString::number(m_nobody->pw_gid),
-                                          "--groups=dip", "--", ToolPath(), "--hive",
-                                          QString::fromStdString(m_home + "/hkcu.reg"), "--line", "pppd"} +
-                                  args);
+        process.setProcessEnvironment(env);
+        process.start("setpriv", QStringList{"--reuid=nobody", "--regid=" + QString::number(m_nobody->pw_gid),
+                                             "--groups=dip", "--", program, "--hive",
+                                             QString::fromStdString(m_home + "/hkcu.reg"), "--line", "pppd"} +
+                                     args);
+    }
+
+    // Runs the line tool as nobody with args; the exit code and standard error.
+    std::pair<int, std::string> ToolAsNobody(const QString& pppd, const QStringList& args) {
+        QProcess tool;
+        StartAsNobody(tool, ToolPath(), pppd, args);
         EXPECT_TRUE(tool.waitForFinished(30000));
         return {tool.exitCode(), tool.readAllStandardError().toStdString()};
     }
@@ -65,23 +71,40 @@ class AsUserTest : public PppdTest {
     std::string m_home;
 };
 
-TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextAndTakesOurOptions) {
+TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextInTheDialCyclesLogAndTakesOurOptions) {
     struct stat st {};
     if (stat("/usr/sbin/pppd", &st) != 0) GTEST_SKIP() << "pppd is not installed";
     if (stat("/dev/ppp", &st) == 0) GTEST_SKIP() << "the kernel has PPP support: a real link could come up";
     ASSERT_EQ(chown(m_modem.device().c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
     WriteHomePhonebook(m_modem.device());
+    std::ofstream(m_home + "/hkcu.reg")
+        << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n"
+           "\"version\"=\"3.01\"\n\"connection\"=\"Modem\"\n\"UserName\"=\"alice\"\n"
+           "\"delay\"=dword:00000001\n\"AutoStartDial\"=dword:00000001\n"
+           "\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\n\"normal\"=\"111\"\n";
+    ASSERT_EQ(chown((m_home + "/hkcu.reg").c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
     const std::string wrapper = m_recordDir + "/pppd-without-peer";
     std::ofstream(wrapper) << "#!/bin/sh\n[ \"$1\" = call ] && shift 2\nexec /usr/sbin/pppd \"$@\"\n";
     ASSERT_EQ(chmod(wrapper.c_str(), 0755), 0);
 
-    const auto [code, err] = DialAsNobody(QString::fromStdString(wrapper));
-    EXPECT_EQ(code, 1) << err;
-    // Refused options would end it with 2 or 3 before it looks for the kernel's support.
-    EXPECT_NE(err.find("pppd finds no PPP support in the kernel (/dev/ppp is missing). (903)"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(m_modem.Commands().size(), 2u);
+    // The program itself, headless: its dial cycle places the call.
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    StartAsNobody(program, QCoreApplication::applicationDirPath() + "/../src/quorline",
+                  QString::fromStdString(wrapper), {"--headless"});
+    // Refused options would end pppd with 2 or 3 before it looks for the kernel's support.
+    const std::string text = "pppd finds no PPP support in the kernel (/dev/ppp is missing).";
+    std::string log;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (log.find(text) == std::string::npos && std::chrono::steady_clock::now() < limit) {
+        program.waitForReadyRead(100);
+        log += program.readAll().toStdString();
+    }
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(10000));
+    log += program.readAll().toStdString();
+    EXPECT_NE(log.find("Dialing 111 ...... \n" + text + "\n"), std::string::npos) << log;
+    EXPECT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT111"})) << log;
     std::remove(wrapper.c_str());
 }
 

@@ -257,6 +257,18 @@ TEST_F(PppdTest, ADeviceThatCannotBeUsedIsAClearErrorAtOnce) {
         ASSERT_TRUE(HangUpAndRelease(h));
     }
     std::remove(plain.c_str());
+
+    // A device the user may not open (root may open any: AsUserTest has that case).
+    if (geteuid() == 0) return;
+    WritePppdPhonebook("");
+    ASSERT_EQ(chmod(m_modem.device().c_str(), 0), 0);
+    HRASCONN h = 0;
+    ASSERT_EQ(Dial("Modem", &h), 0u);
+    m_clock->Settle();
+    EXPECT_EQ(NotesOf(h).back().error, ERROR_DEVICE_NOT_PERMITTED);
+    EXPECT_NE(ErrorText(ERROR_DEVICE_NOT_PERMITTED).find("dialout"), std::string::npos);
+    EXPECT_TRUE(m_modem.Commands().empty());
+    ASSERT_TRUE(HangUpAndRelease(h));
 }
 
 TEST_F(PppdTest, ANumberOutsideTheDialAlphabetIsNeverSentToTheModem) {

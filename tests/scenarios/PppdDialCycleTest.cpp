@@ -47,22 +47,47 @@ class PppdDialCycle : public testing::Test {
         return true;
     }
 
-    // The one call the service lists, and the kept identity of its pppd.
-    static HRASCONN TheCall(ras::ProcessIdentity* pppd = nullptr) {
+    // Nothing of a case outlives it: the cases of one run share the line's
+    // state, and a release still waiting would hold the next case's port.
+    void TearDown() override {
+        for (int i = 0; i < 200; ++i) {
+            RASCONN conns[4] = {};
+            conns[0].dwSize = sizeof conns[0];
+            DWORD bytes = sizeof conns, count = 0;
+            if (RasEnumConnectionsA(conns, &bytes, &count) != 0 || count == 0) return;
+            for (DWORD c = 0; c < count; ++c) RasHangUpA(conns[c].hrasconn);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            s.Advance(100);
+        }
+        ADD_FAILURE() << "a call of the case is still listed";
+    }
+
+    // The one call the service lists, and the kept identities of its pppd
+    // and its supervisor.
+    static HRASCONN TheCall(ras::ProcessIdentity* pppd = nullptr,
+                            ras::ProcessIdentity* supervisor = nullptr) {
         RASCONN conn{};
         conn.dwSize = sizeof conn;
         DWORD bytes = sizeof conn, count = 0;
         if (RasEnumConnectionsA(&conn, &bytes, &count) != 0 || count != 1) return 0;
-        if (pppd) {
-            ras::StateFolder folder;
-            std::string why;
-            folder.Open("pppd", "", &why);
-            ras::StateFolder::Lock lock(folder);
-            auto record = folder.ReadCall(conn.hrasconn);
-            *pppd =
-                record ? ras::ProcessIdentity::Parse(record->kept[ras::kept::kPppd]) : ras::ProcessIdentity{};
-        }
+        ras::StateFolder folder;
+        std::string why;
+        folder.Open("pppd", "", &why);
+        ras::StateFolder::Lock lock(folder);
+        auto record = folder.ReadCall(conn.hrasconn);
+        auto kept = [&](const char* key) {
+            return record ? ras::ProcessIdentity::Parse(record->kept[key]) : ras::ProcessIdentity{};
+        };
+        if (pppd) *pppd = kept(ras::kept::kPppd);
+        if (supervisor) *supervisor = kept(ras::kept::kSupervisor);
         return conn.hrasconn;
+    }
+    // Waits in real time until the process has ended; false past a bound.
+    static bool Ended(const ras::ProcessIdentity& process) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (process.Alive() && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return !process.Alive();
     }
     // Hangs up and lets the supervisor end pppd; true once the port is free.
     static bool HangUpAndRelease(Scenario& s, HRASCONN h) {
@@ -128,8 +153,8 @@ TEST_F(PppdDialCycle, ALinkThatDropsIsDialledAgainWithKeepConnection) {
         s.Click(ids::kStart);
         ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 1000));
         ASSERT_TRUE(RunUntilLog(s, "Connected to Internet.\r\n"));
-        ras::ProcessIdentity pppd;
-        const HRASCONN first = TheCall(&pppd);
+        ras::ProcessIdentity pppd, supervisor;
+        const HRASCONN first = TheCall(&pppd, &supervisor);
         ASSERT_TRUE(pppd.Signal(SIGHUP));
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         RASCONNSTATUS status{};
@@ -139,6 +164,10 @@ TEST_F(PppdDialCycle, ALinkThatDropsIsDialledAgainWithKeepConnection) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         ASSERT_EQ(status.rasconnstate, RASCS_Disconnected);
         EXPECT_EQ(status.dwError, ERROR_PORT_DISCONNECTED);
+
+        // The supervisor's end frees the port, in real time: it comes first,
+        // or the clock could run past the release's bound before it.
+        ASSERT_TRUE(Ended(supervisor));
 
         // The watch's next look hangs up, and the call is placed once the port is free.
         const size_t dialled = Count(s.Log(), "Dialing 111");

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/reg/RegApi.h"
 #include "platform/win/TrayControl.h"
 #include "res/ResourceIds.h"
 #include "settings/Passwords.h"
@@ -144,6 +145,49 @@ std::string ReadAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+TEST(Migration, APlainPasswordProtectedAtStartLeavesNoReadableCopyBehind) {
+    // Nothing else is written at this start, so the copy kept before the
+    // last write would be the one with the plain passwords.
+    Scenario s;
+    s.SetString(kConnection, "Demo ISP");
+    s.SetNumber(kLimitedTime, 45);
+    s.SetString(kPassword, "dial secret");
+    s.SetString("server1", "pop.example.com me pass word");
+    const std::string hive = std::getenv("QUORLINE_HIVE");
+    s.Run([&hive](Scenario& s) {
+        s.Advance(10);
+        EXPECT_EQ(UnprotectPassword(Read(kPassword)), "dial secret");
+        for (const std::string& file : {hive, hive + ".bak"}) {
+            const std::string text = ReadAll(file);
+            EXPECT_EQ(text.find("secret"), std::string::npos) << file << ":\n" << text;
+            EXPECT_EQ(text.find("pass word"), std::string::npos) << file << ":\n" << text;
+        }
+        EXPECT_NE(ReadAll(hive + ".bak").find("{QL1}"), std::string::npos);  // a copy is still kept
+    });
+}
+
+TEST(Migration, APlainPasswordThatCannotBeProtectedAtStartStaysWithoutABox) {
+    Scenario s;
+    s.SetString(kPassword, "dial secret");
+    s.SetString("server1", "pop.example.com me pass word");
+    // A key that others may read is refused.
+    const std::string key = reg::HiveFolder() + "/key";
+    std::ofstream(key, std::ios::binary) << std::string(32, 'k');
+    std::filesystem::permissions(key, std::filesystem::perms(0644));
+    s.Run([&key](Scenario& s) {
+        s.Advance(10);
+        EXPECT_TRUE(s.modals().boxes().empty()) << s.modals().boxTexts().front();
+        EXPECT_EQ(Read(kPassword), "dial secret");
+        EXPECT_EQ(Read("server1"), "pop.example.com me pass word");
+        // The user's own use of a password is told, once.
+        CString sealed;
+        EXPECT_FALSE(ProtectPassword("new", &sealed));
+        EXPECT_FALSE(ProtectPassword("newer", &sealed));
+        ASSERT_EQ(s.modals().boxes().size(), 1u);
+        EXPECT_NE(s.modals().boxes()[0].text.find(key), std::string::npos) << s.modals().boxes()[0].text;
+    });
 }
 
 TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {

@@ -1,48 +1,11 @@
 #include "platform/afx/FileDialog.h"
 
-#include <sys/stat.h>
 #include <QFileDialog>
-#include <QFileSystemModel>
-#include <QSortFilterProxyModel>
 
+#include "platform/afx/FileFilters.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Window.h"
-
-namespace {
-
-// Programs here carry no ".exe": the filter of executables shows the files
-// that may be run (and every folder, to move through).
-class ExecutableFilter : public QSortFilterProxyModel {
-  public:
-    explicit ExecutableFilter(QFileDialog* dialog) : QSortFilterProxyModel(dialog), m_dialog(dialog) {}
-
-  protected:
-    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
-        if (!m_dialog->selectedNameFilter().contains("*.EXE", Qt::CaseInsensitive)) return true;
-        auto* model = qobject_cast<QFileSystemModel*>(sourceModel());
-        if (!model) return true;
-        QModelIndex index = model->index(row, 0, parent);
-        QFileInfo info = model->fileInfo(index);
-        return info.isDir() || info.isExecutable();
-    }
-
-  private:
-    QFileDialog* m_dialog;
-};
-
-// "Text files(*.txt)|*.txt" becomes "Text files (*.txt)".
-QString QtFilter(const CString& pair) {
-    std::size_t bar = pair.find('|');
-    QString description = win::ToQt(pair.substr(0, bar));
-    QString patterns = win::ToQt(bar == CString::npos ? CString() : pair.substr(bar + 1));
-    patterns.replace(';', ' ');
-    if (qsizetype paren = description.indexOf('('); paren > 0)
-        description = description.left(paren).trimmed();
-    return description + " (" + patterns + ")";
-}
-
-}  // namespace
 
 CFileDialog::CFileDialog(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
                          const char* filter, CWnd* parent)
@@ -90,12 +53,7 @@ long CFileDialog::DoModal() {
     dialog.setAcceptMode(m_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!m_defaultExt.empty()) dialog.setDefaultSuffix(win::ToQt(m_defaultExt));
-    QStringList filters;
-    for (const auto& f : m_filters) filters << QtFilter(f);
-    if (!filters.isEmpty()) dialog.setNameFilters(filters);
-    auto* proxy = new ExecutableFilter(&dialog);
-    dialog.setProxyModel(proxy);
-    QObject::connect(&dialog, &QFileDialog::filterSelected, proxy, [proxy] { proxy->invalidate(); });
+    afx::SetFileFilters(dialog, m_filters);
     if (!m_fileName.empty()) dialog.selectFile(win::ToQt(m_fileName));
     // The layer's own loop, like every modal of the program.
     int result = win::RunDialog(dialog);

@@ -26,9 +26,6 @@ constexpr SheetButton kButtons[] = {
     {IDHELP, "Help", BS_PUSHBUTTON},
 };
 constexpr int kButtonCount = static_cast<int>(std::size(kButtons));
-
-// Help on a page as a whole: its template's topic.
-constexpr DWORD kPageHelpBase = 0x20000;
 }  // namespace
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage)

@@ -32,6 +32,9 @@ class CPropertySheet : public CWnd {
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     static constexpr int kTabControl = 0x3020;
+    // The Help button asks for the topic of the page on top: its template's
+    // id above this base.
+    static constexpr DWORD kPageHelpBase = 0x20000;
 
   private:
     void ShowPage(int index);

@@ -33,9 +33,10 @@ constexpr ProblemText kProblemTexts[] = {
 constexpr char kCaption[] = "QuorLine";
 
 std::atomic<bool> g_told{false};
+thread_local int t_quiet = 0;  // the CQuietKeyProblems alive on this thread
 
 void TellOnce(Problem problem, const std::string& path) {
-    if (g_told.exchange(true)) return;
+    if (t_quiet > 0 || g_told.exchange(true)) return;
     const char* reason = "cannot be used";
     for (const ProblemText& p : kProblemTexts)
         if (p.problem == problem) reason = p.text;
@@ -155,6 +156,14 @@ bool CKeyFile::Load(unsigned char* key) {
     sodium_memzero(key, kKeyBytes);
     TellOnce(problem, path);
     return false;
+}
+
+CQuietKeyProblems::CQuietKeyProblems() {
+    ++t_quiet;
+}
+
+CQuietKeyProblems::~CQuietKeyProblems() {
+    --t_quiet;
 }
 
 }  // namespace protect

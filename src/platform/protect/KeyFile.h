@@ -19,4 +19,16 @@ class CKeyFile {
     static bool Load(unsigned char* key);
 };
 
+// While one lives, a refused key fails the calls of its thread without a
+// word, and the user is still told at the first call made without one: for
+// work the user did not ask for, such as the start-up pass over passwords
+// written by hand.
+class CQuietKeyProblems {
+  public:
+    CQuietKeyProblems();
+    ~CQuietKeyProblems();
+    CQuietKeyProblems(const CQuietKeyProblems&) = delete;
+    CQuietKeyProblems& operator=(const CQuietKeyProblems&) = delete;
+};
+
 }  // namespace protect

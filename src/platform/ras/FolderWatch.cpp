@@ -21,8 +21,10 @@ FolderWatch::~FolderWatch() {
 bool FolderWatch::Start(const std::string& folder, std::string* error) {
     m_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_stop = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    // A record renamed into place, written in place, or removed.
-    const uint32_t events = IN_MOVED_TO | IN_CLOSE_WRITE | IN_DELETE | IN_MOVED_FROM;
+    // A record renamed into place or removed. Records are never written in
+    // place, so closes are not watched: every look at the folder closes its
+    // lock file, which would wake this thread for nothing.
+    const uint32_t events = IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM;
     if (m_notify >= 0 && m_stop >= 0 && inotify_add_watch(m_notify, folder.c_str(), events) >= 0) return true;
     *error = "cannot watch " + folder + ": " + std::strerror(errno);
     if (m_notify >= 0) close(m_notify);

@@ -1,6 +1,6 @@
 // A line's phonebook file beside the hive, read afresh whenever it changes,
-// and created from a first text when it is missing. Not locked: the line
-// that owns it calls it under its own lock.
+// and created from a first text when it is missing. Not locked: its keeper
+// (LinePhonebook.h) calls it under its own lock.
 #pragma once
 
 #include <string>

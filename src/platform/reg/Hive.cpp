@@ -1,6 +1,7 @@
 #include "platform/reg/Hive.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/reg/RegApi.h"
 
@@ -18,20 +19,68 @@ unsigned OrderOf(char c) {
     return c == '\\' ? 0u : static_cast<unsigned char>(c) + 1u;
 }
 
+// FNV-1a over the folded bytes, mixed at the end so that the low bits,
+// which pick the slot, depend on every byte.
+uint32_t HashName(std::string_view name) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(FoldChar(c))) * 1099511628211ull;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<uint32_t>(h);
+}
+
 }  // namespace
 
+const Key::Slot* Key::Probe(std::string_view name, uint32_t hash) const {
+    if (m_slots.empty()) return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = m_slots[i];
+        if (slot.place == 0) return &slot;
+        if (slot.hash == hash && Hive::SameName(m_values[slot.place - 1].name, name)) return &slot;
+    }
+}
+
+Key::Slot& Key::Probe(std::string_view name, uint32_t hash) {
+    return const_cast<Slot&>(*std::as_const(*this).Probe(name, hash));
+}
+
+void Key::Grow(size_t slots) {
+    std::vector<Slot> old(slots);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.place == 0) continue;
+        size_t i = slot.hash & mask;
+        while (m_slots[i].place != 0) i = (i + 1) & mask;
+        m_slots[i] = slot;
+    }
+}
+
+void Key::Reserve(size_t values) {
+    m_values.reserve(values);
+    size_t slots = std::max<size_t>(16, m_slots.size());
+    while (slots < values * 2) slots *= 2;
+    if (slots > m_slots.size()) Grow(slots);
+}
+
 const Value* Key::Find(std::string_view name) const {
-    const auto it = m_index.find(Hive::Fold(name));
-    return it == m_index.end() ? nullptr : &m_values[it->second];
+    const Slot* slot = Probe(name, HashName(name));
+    return slot && slot->place ? &m_values[slot->place - 1] : nullptr;
 }
 
 bool Key::Set(std::string_view name, DWORD type, std::string_view data) {
-    const auto [it, inserted] = m_index.try_emplace(Hive::Fold(name), m_values.size());
-    if (inserted) {
+    const uint32_t hash = HashName(name);
+    if ((m_values.size() + 1) * 2 > m_slots.size()) Grow(std::max<size_t>(16, m_slots.size() * 2));
+    Slot& slot = Probe(name, hash);
+    if (slot.place == 0) {
+        // A hive file is capped far below four thousand million values.
         m_values.push_back(Value{std::string(name), type, std::string(data)});
+        slot = Slot{static_cast<uint32_t>(m_values.size()), hash};
         return true;
     }
-    Value& v = m_values[it->second];
+    Value& v = m_values[slot.place - 1];
     if (v.type == type && v.data == data) return false;
     v.type = type;
     v.data.assign(data);

@@ -4,10 +4,10 @@
 // backslashes, relative to the root; the root itself is "".
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/win/WinTypes.h"
@@ -30,13 +30,28 @@ class Key {
     // Sets a value to exactly these bytes (a name that exists keeps its
     // case); false when it held just that already.
     bool Set(std::string_view name, DWORD type, std::string_view data);
+    // Makes room for this many values in all, so that a parse of a big key
+    // does not grow it step by step.
+    void Reserve(size_t values);
     // In the order they were first set.
     const std::vector<Value>& values() const { return m_values; }
 
   private:
+    // The index of m_values by name, open addressing: a key may hold a
+    // million values, and a parse sets each of them once. A slot keeps its
+    // name's hash beside the place, so that probing and growing rarely read a
+    // name, and no folded copy of a name is kept.
+    struct Slot {
+        uint32_t place = 0;  // in m_values, plus one; 0 for a free slot
+        uint32_t hash = 0;
+    };
+    // The slot holding the name, or the free slot where it would go.
+    Slot& Probe(std::string_view name, uint32_t hash);
+    const Slot* Probe(std::string_view name, uint32_t hash) const;
+    void Grow(size_t slots);
+
     std::vector<Value> m_values;
-    // Folded name to its place in m_values: a key may hold many thousands.
-    std::unordered_map<std::string, size_t> m_index;
+    std::vector<Slot> m_slots;  // a power of two in size, at most half full
 };
 
 class Hive {

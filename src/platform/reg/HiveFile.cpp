@@ -128,4 +128,18 @@ int StoreHiveFile(const std::string& target, const std::string& text, mode_t mod
     return 0;
 }
 
+void RenewHiveBackup(const std::string& target) {
+    const std::string backup = target + ".bak";
+    struct stat st {};
+    if (::lstat(backup.c_str(), &st) != 0) return;
+    // Linked to a new name, then renamed over the old copy, so that a copy
+    // is there at every moment.
+    const std::string fresh = backup + ".tmp";
+    ::unlink(fresh.c_str());
+    if (::link(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), backup.c_str()) != 0) {
+        ::unlink(fresh.c_str());
+        ::unlink(backup.c_str());  // better no copy than one that holds the secret
+    }
+}
+
 }  // namespace reg

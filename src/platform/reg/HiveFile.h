@@ -36,4 +36,9 @@ HiveBytes ReadHiveFile(const std::string& target);
 int StoreHiveFile(const std::string& target, const std::string& text, mode_t mode, bool keepBackup, int* fd,
                   struct stat* st);
 
+// Makes the kept copy target + ".bak" the current file, when a copy is kept:
+// after a write that took a secret out of the file, the copy from before it
+// must not keep the secret readable.
+void RenewHiveBackup(const std::string& target);
+
 }  // namespace reg

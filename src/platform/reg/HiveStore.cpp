@@ -352,4 +352,10 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
     return result;
 }
 
+void HiveStore::RenewBackup() {
+    const std::string target = HiveTarget(HivePath());
+    FileLock lock(target, true);
+    if (lock.held()) RenewHiveBackup(target);
+}
+
 }  // namespace reg

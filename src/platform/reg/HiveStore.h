@@ -20,6 +20,8 @@ class HiveStore {
     // Calls write with the current contents to change them; when it reports
     // a change, the new contents are stored before the lock is let go.
     static LONG Write(const std::function<LONG(Hive& hive, bool* changed)>& write);
+    // Lets the copy kept before the last write be the current file.
+    static void RenewBackup();
 };
 
 }  // namespace reg

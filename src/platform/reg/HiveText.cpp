@@ -124,6 +124,21 @@ class Lines {
         return true;
     }
     int number() const { return m_number; }
+    // How many value lines follow before the next section: what the
+    // section will hold, unless it sets a name twice. Lines with blanks
+    // before the first byte are not counted; it is only a size to reserve.
+    size_t ValueLinesOfSection() const {
+        size_t values = 0;
+        for (size_t at = m_pos; at < m_text.size();) {
+            const char first = m_text[at];
+            if (first == '[') break;
+            if (first == '"' || first == '@') ++values;
+            const size_t end = m_text.find('\n', at);
+            if (end == std::string_view::npos) break;
+            at = end + 1;
+        }
+        return values;
+    }
 
   private:
     std::string_view m_text;
@@ -169,55 +184,67 @@ class Parser {
         std::string path;
         if (!Hive::JoinPath("", name, &path)) return Fail("a key name is not valid");
         *key = &m_hive.Create(path);
+        (*key)->Reserve((*key)->values().size() + m_lines.ValueLinesOfSection());
         return true;
     }
 
-    // A quoted text at the start of s, unescaped into *out; s moves past it.
-    bool Quoted(std::string_view& s, std::string* out) {
+    // A quoted text at the start of s; s moves past it. *out is a view of
+    // the text itself when nothing in it is escaped (most texts), else of
+    // *scratch, which holds it unescaped.
+    bool Quoted(std::string_view& s, std::string* scratch, std::string_view* out) {
         if (s.empty() || s.front() != '"') return Fail("a quote is missing");
-        size_t i = 1;
-        out->clear();
+        const auto special = [](char c) { return c == '"' || c == '\\'; };
+        size_t i = std::find_if(s.begin() + 1, s.end(), special) - s.begin();
+        if (i < s.size() && s[i] == '"') {
+            *out = s.substr(1, i - 1);
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        scratch->assign(s.data() + 1, i - 1);
         while (i < s.size() && s[i] != '"') {
-            // Runs of plain bytes go in whole, as they are written.
-            const size_t plain = std::min(s.find_first_of("\"\\", i), s.size());
-            out->append(s.data() + i, plain - i);
-            i = plain;
-            if (i >= s.size() || s[i] == '"') break;
-            char c = s[i++];
-            if (c == '\\') {
-                if (i >= s.size()) break;
-                const char letter = s[i++];
-                bool known = false;
-                for (const Escape& e : kEscapes) {
-                    if (e.letter == letter) c = e.byte, known = true;
-                }
-                if (letter == 'x') {
-                    DWORD byte = 0;
-                    if (i + 2 > s.size() || !ParseHexNumber(s.substr(i, 2), 2, &byte)) {
-                        return Fail("a \\x escape lacks its two hex digits");
-                    }
-                    c = static_cast<char>(byte);
-                    i += 2;
-                    known = true;
-                }
-                if (!known) return Fail(std::string("unknown escape \\") + letter);
+            // s[i] is a backslash.
+            if (++i >= s.size()) break;
+            const char letter = s[i++];
+            char c = 0;
+            bool known = false;
+            for (const Escape& e : kEscapes) {
+                if (e.letter == letter) c = e.byte, known = true;
             }
-            *out += c;
+            if (letter == 'x') {
+                DWORD byte = 0;
+                if (i + 2 > s.size() || !ParseHexNumber(s.substr(i, 2), 2, &byte)) {
+                    return Fail("a \\x escape lacks its two hex digits");
+                }
+                c = static_cast<char>(byte);
+                i += 2;
+                known = true;
+            }
+            if (!known) return Fail(std::string("unknown escape \\") + letter);
+            *scratch += c;
+            // Runs of plain bytes go in whole, as they are written.
+            const size_t plain = std::find_if(s.begin() + i, s.end(), special) - s.begin();
+            scratch->append(s.data() + i, plain - i);
+            i = plain;
         }
         if (i >= s.size()) return Fail("a text is not closed");
         s.remove_prefix(i + 1);
+        *out = *scratch;
         return true;
     }
 
     // Hex bytes "00,ff,..", continued on the next lines after a backslash.
     bool HexBytes(std::string_view s, std::string* out) {
         std::string joined;
-        while (!s.empty() && s.back() == '\\') {
-            joined += s.substr(0, s.size() - 1);
-            if (!m_lines.Next(&s)) return Fail("hex data is continued past the end");
+        if (!s.empty() && s.back() == '\\') {
+            while (!s.empty() && s.back() == '\\') {
+                joined += s.substr(0, s.size() - 1);
+                if (!m_lines.Next(&s)) return Fail("hex data is continued past the end");
+            }
+            joined += s;
+            s = joined;
         }
-        joined += s;
-        std::string_view rest = joined;
+        out->clear();
+        std::string_view rest = s;
         while (!Trim(rest).empty()) {
             const size_t comma = rest.find(',');
             DWORD byte = 0;
@@ -232,33 +259,37 @@ class Parser {
     }
 
     bool ValueLine(std::string_view s, Key* key) {
-        std::string name;
+        std::string_view name;
         if (s.front() == '@') {
             s.remove_prefix(1);
-        } else if (!Quoted(s, &name)) {
+        } else if (!Quoted(s, &m_name, &name)) {
             return false;
         }
         if (s.empty() || s.front() != '=') return Fail("= is missing after a value name");
         s.remove_prefix(1);
-        std::string data;
+        std::string_view data;
         DWORD type = REG_SZ;
         if (!s.empty() && s.front() == '"') {
-            if (!Quoted(s, &data)) return false;
+            if (!Quoted(s, &m_data, &data)) return false;
             if (!s.empty()) return Fail("something follows a text");
         } else if (s.substr(0, 6) == "dword:") {
             DWORD number = 0;
             if (!ParseHexNumber(s.substr(6), 8, &number)) return Fail("a dword is not 1 to 8 hex digits");
             type = REG_DWORD;
-            for (int i = 0; i < 4; ++i) data += static_cast<char>((number >> (8 * i)) & 0xFF);
+            m_data.clear();
+            for (int i = 0; i < 4; ++i) m_data += static_cast<char>((number >> (8 * i)) & 0xFF);
+            data = m_data;
         } else if (s.substr(0, 4) == "hex:") {
             type = REG_BINARY;
-            if (!HexBytes(s.substr(4), &data)) return false;
+            if (!HexBytes(s.substr(4), &m_data)) return false;
+            data = m_data;
         } else if (s.substr(0, 4) == "hex(") {
             const size_t close = s.find("):");
             if (close == std::string_view::npos || !ParseHexNumber(s.substr(4, close - 4), 8, &type)) {
                 return Fail("a hex(type) is not valid");
             }
-            if (!HexBytes(s.substr(close + 2), &data)) return false;
+            if (!HexBytes(s.substr(close + 2), &m_data)) return false;
+            data = m_data;
         } else {
             return Fail("a value is neither text, dword nor hex");
         }
@@ -269,6 +300,10 @@ class Parser {
     Lines m_lines;
     std::string* m_error;
     Hive m_hive;
+    // What Quoted and HexBytes unescape into, kept from line to line so that
+    // a value line costs no allocation of its own.
+    std::string m_name;
+    std::string m_data;
 };
 
 }  // namespace

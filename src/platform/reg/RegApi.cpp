@@ -110,3 +110,7 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const
 LONG RegCloseKey(HKEY key) {
     return KeyTable::Remove(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
+
+void reg::RenewBackup() {
+    HiveStore::RenewBackup();
+}

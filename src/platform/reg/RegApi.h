@@ -48,5 +48,9 @@ void SetHivePath(const std::string& path);
 std::string HivePath();
 // The folder of the hive, where other per-user files of the layer live.
 std::string HiveFolder();
+// After values that held secrets in the clear were stored protected: the copy
+// of the hive kept from before the last write becomes the current file, so
+// the secrets are readable nowhere.
+void RenewBackup();
 
 }  // namespace reg

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <atomic>
 
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
@@ -92,7 +93,16 @@ BOOL MessageBeep(UINT) {
     return TRUE;
 }
 
+namespace {
+std::atomic<int> g_beeps{0};
+}  // namespace
+
+int win::BeepCount() {
+    return g_beeps;
+}
+
 BOOL Beep(DWORD, DWORD) {
+    ++g_beeps;
     if (!modal::IsHeadless()) QApplication::beep();
     return TRUE;
 }

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCursor>
+#include <QScreen>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,31 @@ namespace win {
 
 namespace {
 HWND g_foreground = nullptr;
+
+// A normal rectangle that lies on no screen any more (a monitor taken away,
+// a smaller resolution) is moved onto the work area of the nearest screen,
+// its size kept, as the platform's SetWindowPlacement does; one still partly
+// on a screen stays.
+RECT OnSomeScreen(const RECT& r) {
+    const QRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    QScreen* nearest = nullptr;
+    long best = 0;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->availableGeometry();
+        if (area.intersects(wanted)) return r;
+        const QPoint d = area.center() - wanted.center();
+        const long distance = static_cast<long>(d.x()) * d.x() + static_cast<long>(d.y()) * d.y();
+        if (!nearest || distance < best) {
+            nearest = screen;
+            best = distance;
+        }
+    }
+    if (!nearest || wanted.width() <= 0 || wanted.height() <= 0) return r;
+    const QRect area = nearest->availableGeometry();
+    const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - wanted.width()));
+    const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - wanted.height()));
+    return {left, top, left + wanted.width(), top + wanted.height()};
+}
 
 template <class R>
 R OnWindowThreadResult(const std::function<R()>& fn) {
@@ -472,7 +498,7 @@ BOOL SetWindowPlacement(HWND hWnd, const WINDOWPLACEMENT* placement) {
     return OnWindowThreadResult<BOOL>([&] {
         Window* w = Find(hWnd);
         if (!w) return FALSE;
-        w->normal = placement->rcNormalPosition;
+        w->normal = OnSomeScreen(placement->rcNormalPosition);
         SyncPlacement(w);
         SetShowState(w, static_cast<int>(placement->showCmd));
         return TRUE;

@@ -57,6 +57,8 @@ void Remove(HWND hWnd);
 std::vector<HWND> TopLevelWindows();
 // Handle values still in use (for tests of the allocation).
 std::size_t LiveWindowCount();
+// How often the bell was rung with Beep (headless runs too, where it is silent).
+int BeepCount();
 
 // Default processing of a message (text, show state, list boxes, ...).
 LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Parse times of large inputs (bench_parse_sizes), as medians of several
+# runs; given a second build of the program (say an older one), the two are
+# run in turn, A B A B, since the machine is shared and drifts.
+# Usage: bench/parse_sizes.sh [RUNS] [MEGABYTES] [OTHER_BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-5}
+megabytes=${2:-50}
+programs=("$root/build/bench/bench_parse_sizes")
+[ $# -ge 3 ] && programs+=("$3/bench/bench_parse_sizes")
+for p in "${programs[@]}"; do
+  [ -x "$p" ] || { echo "no $p: build the target bench_parse_sizes first" >&2; exit 2; }
+done
+
+results=$(for _ in $(seq "$runs"); do
+  for i in "${!programs[@]}"; do "${programs[$i]}" "$megabytes" | sed "s/^/$i /"; done
+done)
+for i in "${!programs[@]}"; do
+  echo "${programs[$i]}:"
+  for figure in hive_parse hive_first_read line_sections; do
+    times=$(echo "$results" | awk -v i="$i" -v f=$figure '$1 == i && $2 == f && $NF ~ /^[0-9.]+$/ { print $NF }')
+    if [ -z "$times" ]; then
+      echo "$results" | awk -v i="$i" -v f=$figure '$1 == i && $2 == f { $1 = ""; print " " $0; exit }'
+      continue
+    fi
+    median=$(echo "$times" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    range=$(echo "$times" | sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { print lo "-" hi }')
+    size=$(echo "$results" | awk -v i="$i" -v f=$figure '$1 == i && $2 == f { $1 = $2 = $NF = ""; print; exit }')
+    printf '  %-16s %-26s %.3f s (median of %s, %s)\n' "$figure" "$size" "$median" "$runs" "$range"
+  done
+done
