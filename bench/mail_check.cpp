@@ -29,6 +29,7 @@
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -106,7 +107,9 @@ int main(int argc, char** argv) {
             return;
         }
         if (!std::getenv("QL_BENCH_SAME")) dlg.m_lastMailSummary.clear();
-        HWND before = dlg.m_notice ? dlg.m_notice->m_hWnd : nullptr;
+        // Each notice rings once; its handle may be the replaced one's again
+        // once the handle table has wrapped.
+        const int beepsBefore = win::BeepCount();
         clock.Advance(std::max<clk::Ms>(0, clock.NextDue() - clock.Now() - 1));
         // The step of timer 12's tick waits for the worker (the clock waits
         // for every worker); timer 16's next tick shows the notice.
@@ -117,7 +120,8 @@ int main(int argc, char** argv) {
         }
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         HWND after = dlg.m_notice ? dlg.m_notice->m_hWnd : nullptr;
-        if (!std::getenv("QL_BENCH_SAME") && (!after || after == before || !::IsWindowVisible(after))) {
+        const bool opened = after && ::IsWindowVisible(after) && win::BeepCount() == beepsBefore + 1;
+        if (!std::getenv("QL_BENCH_SAME") && !opened) {
             std::fprintf(stderr, "check %d opened no notice; log:\n%s\n", done + 1, dlg.m_log.c_str());
             failed = true;
         }

@@ -6,7 +6,9 @@
 # Two cases: every check finds new mail (each replaces the notice), and the
 # mailbox stays as it is (one notice, then none). With a second build folder
 # the two programs take turns run by run (A B A B); every figure is the
-# median of RUNS runs. Goal: no growth after the first check.
+# median of RUNS runs. Goal: no growth after the first check but the status
+# log's, which takes a line a check (each line costs the log control about
+# 0.7 KiB) until the log reaches its bound, after about 3,700 checks.
 # Usage: bench/mail_memory.sh [BUILD_DIR] [RUNS] [CHECKS] [OTHER_BUILD_DIR]
 set -euo pipefail
 build=${1:-$(dirname "$0")/../build}
