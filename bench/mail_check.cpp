@@ -3,7 +3,9 @@
 // check runs from timer 12's tick to the new-mail notice shown (the last
 // summary is forgotten before each, so each one opens a notice). Wall time
 // is measured around those clock steps; timer 16's wait of up to a second
-// for the worker is clock time and not in the figure.
+// for the worker is clock time and not in the figure. Resident memory is read
+// once the window's event loop has run after a check (the replaced notice's
+// widgets are deleted there), as it has long before the next check of a run.
 // Usage: bench_mail_check SERVER USER CHECKS   (the password in QL_BENCH_PASSWORD)
 // Prints "check_seconds_median S first S rss_kib_after_first K after_last K checks N".
 #include <unistd.h>
@@ -27,6 +29,7 @@
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/WinApi.h"
+#include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
 #include "res/ResourceIds.h"
 #include "res/Resources.h"
@@ -34,6 +37,8 @@
 #include "settings/SettingsKeys.h"
 
 namespace {
+
+constexpr int kSettleMs = 10;
 
 long RssKib() {
     std::ifstream status("/proc/self/status");
@@ -92,13 +97,19 @@ int main(int argc, char** argv) {
     // replaced notice's widgets in between, as it does in a real run.
     int done = 0;
     std::function<void()> next = [&] {
+        if (done > 0) {
+            rssLast = RssKib();
+            if (done == 1) rssFirst = rssLast;
+        }
         if (done == checks || failed) {
             ::SendMessageA(dlg.m_hWnd, WM_COMMAND, ids::kCmdDisconnectExit, 0);
             clock.Advance(5000);
             return;
         }
         if (!std::getenv("QL_BENCH_SAME")) dlg.m_lastMailSummary.clear();
-        HWND before = dlg.m_notice ? dlg.m_notice->m_hWnd : nullptr;
+        // Each notice rings once; its handle may be the replaced one's again
+        // once the handle table has wrapped.
+        const int beepsBefore = win::BeepCount();
         clock.Advance(std::max<clk::Ms>(0, clock.NextDue() - clock.Now() - 1));
         // The step of timer 12's tick waits for the worker (the clock waits
         // for every worker); timer 16's next tick shows the notice.
@@ -109,13 +120,14 @@ int main(int argc, char** argv) {
         }
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         HWND after = dlg.m_notice ? dlg.m_notice->m_hWnd : nullptr;
-        if (!std::getenv("QL_BENCH_SAME") && (!after || after == before || !::IsWindowVisible(after))) {
+        const bool opened = after && ::IsWindowVisible(after) && win::BeepCount() == beepsBefore + 1;
+        if (!std::getenv("QL_BENCH_SAME") && !opened) {
             std::fprintf(stderr, "check %d opened no notice; log:\n%s\n", done + 1, dlg.m_log.c_str());
             failed = true;
         }
-        if (done++ == 0) rssFirst = RssKib();
-        rssLast = RssKib();
-        QTimer::singleShot(0, next);
+        ++done;
+        // A pause of real time lets everything the check queued run first.
+        QTimer::singleShot(kSettleMs, next);
     };
     modal::SetHook([&](const modal::Event& e) -> std::optional<int> {
         if (e.window != dlg.m_hWnd) return IDOK;

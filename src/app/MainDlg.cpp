@@ -232,21 +232,19 @@ BOOL CMainDlg::StartTimer(UINT id, UINT periodMs) {
 void CMainDlg::RefreshLog() {
     // Only the part written since the last refresh is looked at: this runs
     // on every log line and every second of a call.
-    if (m_logSeen > m_log.size()) m_logSeen = m_logLines = 0;
-    for (std::size_t i = m_logSeen; i < m_log.size(); ++i) m_logLines += m_log[i] == '\n';
+    if (m_logSeen > m_log.size()) m_logSeen = 0;
     // Headless runs stream every new log line to standard output.
     if (modal::IsHeadless() && m_logSeen < m_log.size()) {
         for (std::size_t i = m_logSeen; i < m_log.size(); ++i)
             if (m_log[i] != '\r') std::fputc(m_log[i], stdout);
         std::fflush(stdout);
     }
-    // Keep the newest lines only; dropping a block at a time leaves the
-    // control to append in between.
-    if (m_logLines > static_cast<std::size_t>(kLogLines + kLogTrimBlock)) {
-        std::size_t drop = m_logLines - kLogLines, pos = 0;
-        m_logLines -= drop;
-        while (drop--) pos = m_log.find('\n', pos) + 1;
-        m_log.erase(0, pos);
+    if (m_log.size() > kLogBytes + kLogTrimBytes) {
+        // The oldest lines go up to the first line that starts within the
+        // newest kLogBytes; a newest line longer than that stays whole.
+        std::size_t end = m_log.find('\n', m_log.size() - kLogBytes - 1);
+        if (end == CString::npos || end + 1 == m_log.size()) end = m_log.rfind('\n', m_log.size() - 2);
+        if (end != CString::npos) m_log.erase(0, end + 1);
     }
     m_logSeen = m_log.size();
     UpdateData(FALSE);

@@ -17,10 +17,12 @@ constexpr UINT WM_TRAYNOTIFY = 0x8AED;
 class CMainDlg : public CDialog {
   public:
     static constexpr int kPlanSize = 999;
-    // The status log keeps the newest lines so a program left running for
-    // months keeps a flat memory; older ones go in blocks.
-    static constexpr int kLogLines = 5000;
-    static constexpr int kLogTrimBlock = 500;
+    // The status log keeps its newest whole lines, the last 64 KiB or so, so a
+    // program left running for months keeps a flat memory: each line costs
+    // the log control about a kilobyte whatever its length. Older lines go
+    // in blocks, which leaves the control to append in between.
+    static constexpr std::size_t kLogBytes = 64 * 1024;
+    static constexpr std::size_t kLogTrimBytes = 8 * 1024;
 
     explicit CMainDlg(CWnd* parent = nullptr);
 
@@ -135,8 +137,7 @@ class CMainDlg : public CDialog {
   private:
     void ReadCallSettings();
     void EndHeadlessFirstRun();
-    std::size_t m_logSeen = 0;   // how much of m_log the last refresh saw
-    std::size_t m_logLines = 0;  // lines in m_log up to there
-    int m_dialToneTicks = 0;     // ticks of timer 18 since it was started
+    std::size_t m_logSeen = 0;  // how much of m_log the last refresh saw
+    int m_dialToneTicks = 0;    // ticks of timer 18 since it was started
     static const afx::MessageMap<CMainDlg>& Messages();
 };

@@ -2,6 +2,7 @@
 // log's control following the log.
 #include <gtest/gtest.h>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 #include "platform/win/TrayControl.h"
 #include "platform/win/Window.h"
@@ -73,13 +74,19 @@ TEST(Log, ControlFollowsTheLogWhenItGrowsAndWhenItIsTrimmed) {
         s.dlg().Log("first");
         s.dlg().Log("second");
         EXPECT_EQ(shown(), expected());
-        for (int i = 0; i < CMainDlg::kLogLines + CMainDlg::kLogTrimBlock + 5; ++i)
-            s.dlg().Log(std::to_string(i));
-        EXPECT_LE(s.LogLines().size(),
-                  static_cast<std::size_t>(CMainDlg::kLogLines + CMainDlg::kLogTrimBlock));
+        // Past the bound the log loses its oldest lines: the control shows
+        // the same text, scrolled to its end.
+        const std::size_t enough =
+            (CMainDlg::kLogBytes + CMainDlg::kLogTrimBytes) / 3 + 1;  // 3 bytes a line at least
+        for (std::size_t i = 0; i < enough; ++i) s.dlg().Log(std::to_string(i));
+        ASSERT_NE(s.LogLines().front(), "first");
         EXPECT_EQ(shown(), expected());
+        QScrollBar* bar = edit->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->value(), bar->maximum());
         s.dlg().Log("last");
         EXPECT_EQ(shown(), expected());
+        EXPECT_EQ(bar->value(), bar->maximum());
     });
 }
 

@@ -97,14 +97,30 @@ TEST(Shutdown, ExitEndsTheProgramAndRemovesTheTrayIcon) {
     EXPECT_FALSE(win::GetTrayIcon(window, ids::kIcon));
 }
 
-TEST(Log, KeepsTheNewestLinesOnly) {
+TEST(Log, KeepsTheNewestWholeLinesWithinItsBound) {
     Scenario s;
     s.Run([](Scenario& s) {
-        for (int i = 0; i < 6000; ++i) s.dlg().Log("line " + std::to_string(i));
+        // Lines of many lengths, so the cut falls anywhere inside one.
+        auto line = [](int i) { return "line " + std::to_string(i) + " " + std::string(i % 97, 'x'); };
+        const int count = 6000;
+        for (int i = 0; i < count; ++i) s.dlg().Log(line(i));
+        const std::size_t size = s.Log().size();
+        EXPECT_LE(size, CMainDlg::kLogBytes + CMainDlg::kLogTrimBytes);
+        EXPECT_GE(size, CMainDlg::kLogBytes - line(96).size() - 2);
         auto lines = s.LogLines();
-        EXPECT_LE(lines.size(), static_cast<std::size_t>(CMainDlg::kLogLines + CMainDlg::kLogTrimBlock));
-        EXPECT_GE(lines.size(), static_cast<std::size_t>(CMainDlg::kLogLines));
-        EXPECT_EQ(lines.back(), "line 5999");
+        ASSERT_FALSE(lines.empty());
+        ASSERT_LT(lines.size(), static_cast<std::size_t>(count));
+        // Every line kept is whole, and they run without a gap to the newest.
+        const int first = count - static_cast<int>(lines.size());
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            ASSERT_EQ(lines[k], line(first + static_cast<int>(k))) << "line " << k << " of the log";
+
+        // A newest line longer than the bound stays whole, and goes with the next.
+        const std::string huge(CMainDlg::kLogBytes + CMainDlg::kLogTrimBytes + 10, 'h');
+        s.dlg().Log(huge);
+        EXPECT_EQ(s.Log(), huge + "\r\n");
+        s.dlg().Log("after");
+        EXPECT_EQ(s.Log(), "after\r\n");
     });
 }
 

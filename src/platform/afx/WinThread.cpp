@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/clock/Clock.h"
+#include "platform/win/FreedMemory.h"
 
 struct CWinThread::State {
     bool ended = false;
@@ -56,6 +57,8 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int, UINT, DWORD, v
             thread->m_state->exitCode = code;
             if (thread->m_state->released) delete thread;
         }
+        // What the routine freed, before the clock sees the thread end.
+        win::ReleaseFreedMemory();
         // The clock last: once the count is down nothing here touches the
         // program's statics, so a process may end as soon as it sees none run.
         activity.Release();

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTextCursor>
 
+#include "platform/win/FreedMemory.h"
 #include "platform/win/Icons.h"
 #include "platform/win/Peer.h"
 
@@ -151,6 +152,9 @@ void DropPeer(Window* w) {
     if (QWidget* p = w->peer) {
         if (TopLevel(w)) {
             p->hide();
+            // Its widgets go once the event loop is back; then what they held
+            // goes back to the system.
+            QObject::connect(p, &QObject::destroyed, [] { ReleaseFreedMemoryLater(); });
             p->deleteLater();
         }
     }

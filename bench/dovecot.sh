@@ -1,0 +1,116 @@
+# Sourced by the mail benchmarks: a private Dovecot on a free port of
+# 127.0.0.1 with one mailbox "benchN" of N messages for each N in $sizes, all
+# with the password $password; it and the folder $dir go when the script
+# exits. Needs dovecot, python3 and setsid.
+for tool in dovecot python3 setsid; do
+  command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed (scripts/setup.sh bench installs it)" >&2; exit 2; }
+done
+PATH=$PATH:/usr/sbin
+
+dir=$(mktemp -d /tmp/quorline-dovecot-bench-XXXXXX)
+chmod 755 "$dir"
+pid=
+cleanup() {
+  local status=$?
+  if [ -n "$pid" ]; then
+    kill -KILL -- "-$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  fi
+  rm -rf "$dir"
+  exit $status
+}
+trap cleanup EXIT
+
+if [ "$(id -u)" -eq 0 ]; then
+  uid=$(id -u nobody); gid=$(id -g nobody); extra=
+else
+  uid=$(id -u); gid=$(id -g)
+  extra="default_internal_user = $(id -un)
+default_login_user = $(id -un)
+default_internal_group = $(id -gn)"
+fi
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+password=bench-password
+mkdir -p "$dir"/{run,state,log}
+: >"$dir/users"
+for n in $sizes; do
+  mkdir -p "$dir/home/bench$n/Maildir"/{new,cur,tmp}
+  echo "bench$n:{PLAIN}$password:$uid:$gid::$dir/home/bench$n::" >>"$dir/users"
+done
+cat >"$dir/dovecot.conf" <<CONF
+instance_name = quorline-bench-$$
+base_dir = $dir/run
+state_dir = $dir/state
+log_path = $dir/log/dovecot.log
+info_log_path = $dir/log/dovecot.log
+protocols = pop3
+listen = 127.0.0.1
+ssl = no
+disable_plaintext_auth = no
+auth_mechanisms = plain login
+auth_failure_delay = 0
+first_valid_uid = $uid
+first_valid_gid = $gid
+mail_location = maildir:~/Maildir
+passdb {
+  driver = passwd-file
+  args = $dir/users
+}
+userdb {
+  driver = passwd-file
+  args = $dir/users
+}
+service pop3-login {
+  chroot =
+  inet_listener pop3 {
+    address = 127.0.0.1
+    port = $port
+  }
+}
+service anvil {
+  chroot =
+}
+$extra
+CONF
+
+# Messages of a usual shape: a dozen header lines, one folded, some with
+# encoded words, and a body of 40 lines.
+for n in $sizes; do
+python3 - "$dir/home/bench$n/Maildir/new" "$n" <<'PY'
+import sys
+folder, count = sys.argv[1], int(sys.argv[2])
+body = "".join("Line %d of the message body, with some ordinary text in it.\r\n" % i for i in range(40))
+for n in range(1, count + 1):
+    subject = ("=?UTF-8?Q?Gr=C3=BC=C3=9Fe_Nummer_%d?=" % n) if n % 3 == 0 else "Message number %d" % n
+    headers = [
+        "Return-Path: <sender%d@example.org>" % n,
+        "Received: from mail.example.org (mail.example.org [192.0.2.1])",
+        "\tby mx.example.net with ESMTP id %d; Mon, 4 Mar 2024 10:00:00 +0100" % n,
+        "Message-ID: <%d@example.org>" % n,
+        "Date: Mon, 4 Mar 2024 10:00:00 +0100",
+        "From: Sender %d <sender%d@example.org>" % (n, n),
+        "To: bench@example.net",
+        "Subject: " + subject,
+        "MIME-Version: 1.0",
+        "Content-Type: text/plain; charset=UTF-8",
+        "Content-Transfer-Encoding: 8bit",
+    ]
+    with open("%s/1700000000.M%06dP1.bench" % (folder, n), "w", newline="") as f:
+        f.write("\r\n".join(headers) + "\r\n\r\n" + body)
+PY
+done
+[ "$(id -u)" -eq 0 ] && chown -R "$uid:$gid" "$dir/home"
+
+setsid dovecot -F -c "$dir/dovecot.conf" >"$dir/log/stderr.log" 2>&1 &
+pid=$!
+python3 - "$port" <<'PY' || { echo "dovecot did not start:" >&2; cat "$dir"/log/* >&2; exit 1; }
+import socket, sys, time
+for _ in range(200):
+    try:
+        with socket.create_connection(("127.0.0.1", int(sys.argv[1])), timeout=2) as s:
+            if s.recv(64).startswith(b"+OK"):
+                sys.exit(0)
+    except OSError:
+        time.sleep(0.05)
+sys.exit(1)
+PY
