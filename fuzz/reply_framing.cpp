@@ -1,6 +1,8 @@
 // POP3 replies arrive in pieces of any size: the lines cut out of the buffer
 // must be the lines of a plain split of all the bytes, and the numbers the
-// reply parsers read must be what the line holds.
+// reply parsers read must be what the line holds, as a plain reading of it
+// finds.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,32 @@ bool AllDigits(const std::string& s) {
     return true;
 }
 
+// A plain reading of a listing line "message rest": digits for a number from
+// 1 to 2^31-1, blanks, one word of visible bytes, nothing after but blanks.
+bool ReferenceListing(const std::string& line, int& message, std::string& rest) {
+    const size_t digitsEnd = std::min(line.find_first_not_of("0123456789"), line.size());
+    const size_t significant = std::min(line.find_first_not_of('0'), digitsEnd);
+    const std::string digits = line.substr(significant, digitsEnd - significant);
+    if (digitsEnd == 0 || digits.empty() || digits.size() > 10 || std::stoull(digits) > 2147483647ULL)
+        return false;
+    const size_t wordStart = line.find_first_not_of(" \t", digitsEnd);
+    if (wordStart == digitsEnd || wordStart == std::string::npos) return false;
+    const size_t wordEnd = std::min(line.find_first_of(" \t", wordStart), line.size());
+    if (line.find_first_not_of(" \t", wordEnd) != std::string::npos) return false;
+    for (size_t i = wordStart; i < wordEnd; ++i) {
+        const auto byte = static_cast<unsigned char>(line[i]);
+        if (byte <= 0x20 || byte == 0x7F) return false;
+    }
+    message = static_cast<int>(std::stoull(digits));
+    rest = line.substr(wordStart, wordEnd - wordStart);
+    return true;
+}
+
+bool ReferenceSize(const std::string& text) {
+    return !text.empty() && text.size() <= 20 && AllDigits(text) &&
+           (text.size() < 20 || text <= "18446744073709551615");
+}
+
 void CheckParsers(const std::string& line) {
     const bool positive = pop3::IsPositive(line), negative = pop3::IsNegative(line);
     FUZZ_CHECK(!(positive && negative));
@@ -28,6 +56,14 @@ void CheckParsers(const std::string& line) {
     const std::string listed = pop3::SizeFromList(line, 1);
     FUZZ_CHECK(AllDigits(listed));
     FUZZ_CHECK(listed.empty() || positive);
+    int message = -7, expectedMessage = -7;
+    CString rest = "untouched";
+    std::string expectedRest;
+    const bool listing = pop3::ReadListingLine(line, message, rest);
+    FUZZ_CHECK(listing == ReferenceListing(line, expectedMessage, expectedRest));
+    if (listing) FUZZ_CHECK(message == expectedMessage && rest == expectedRest);
+    for (const std::string& word : {line, rest, octets})
+        FUZZ_CHECK(static_cast<bool>(pop3::IsSizeText(word)) == ReferenceSize(word));
 }
 
 }  // namespace
