@@ -29,11 +29,9 @@ BOOL CMainDlg::OnConnected(BOOL fromEvent) {
     if (m_scheduleDial) {
         // A dial of the offline schedule: the mail check takes over. When it
         // cannot start (the line went down again, a worker still runs),
-        // nothing would restart the timers: back to idle instead.
-        if (!StartMailCheck()) {
-            m_scheduleDial = 0;
-            ResetToIdle();
-        }
+        // nothing would restart the timers: the line the schedule dialled
+        // goes again, as after a check without mail, and back to idle.
+        if (!StartMailCheck()) OnDisconnectAndExit();  // only hangs up while m_scheduleDial is set
         return 1;
     }
     ResetToIdle();

@@ -1,7 +1,12 @@
 // The two schedules on the test clock: their tick counts across restarts of
 // their timers, ApplySchedule, and the offline schedule's dial, check and
 // hang-up (at once, 30 seconds after the notice, or held by OK).
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "MailScenario.h"
+#include "platform/afx/WinThread.h"
 
 namespace {
 
@@ -170,6 +175,34 @@ TEST(Schedule, AScheduleConnectionWithoutACheckGoesBackToIdle) {
         EXPECT_TRUE(s.TimerRunning(9));
         EXPECT_TRUE(s.TimerRunning(13));
         EXPECT_EQ(Count(s.Log(), "Check Email"), 0);
+    });
+}
+
+// A worker the clock waits for until the test lets it end.
+std::atomic<bool> g_workerMayEnd{false};
+UINT WaitUntilLetGo(void*) {
+    while (!g_workerMayEnd) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 0;
+}
+
+TEST(Schedule, AScheduleConnectionWhileAWorkerStillRunsHangsUpAndGoesIdle) {
+    Scenario s;
+    Configure(s, nullptr, {});
+    s.SetNumber(settings::kSchedule, 1);
+    s.Run([](Scenario& s) {
+        Connect(s);
+        // An earlier check's worker is still waiting for its server when the
+        // schedule's dial comes up: no check can start, so the line goes.
+        s.dlg().m_mailThread = AfxBeginThread(WaitUntilLetGo, nullptr);
+        s.dlg().m_scheduleDial = 1;
+        s.dlg().OnConnected(1);
+        EXPECT_FALSE(LineUp());
+        EXPECT_NE(s.Log().find("Disconnect."), std::string::npos);
+        EXPECT_FALSE(s.dlg().m_scheduleDial);
+        EXPECT_TRUE(s.TimerRunning(13));
+        EXPECT_EQ(Count(s.Log(), "Check Email"), 0);
+        g_workerMayEnd = true;
+        s.Advance(2000);
     });
 }
 
