@@ -10,8 +10,12 @@
 namespace {
 constexpr char kServerLine[] = "On Server: ";
 
+// A cut text ends before the character the field's end would split (the
+// balloon's texts are UTF-8).
 void Copy(char* to, std::size_t size, const CString& text) {
     std::size_t n = std::min(text.size(), size - 1);
+    if (n < text.size())
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
     std::memcpy(to, text.data(), n);
     to[n] = 0;
 }

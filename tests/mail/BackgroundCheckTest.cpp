@@ -117,7 +117,8 @@ TEST(BackgroundCheck, AConnectionThatCannotBeSecuredIsLoggedWithTheReason) {
         Connect(s);
         s.Advance(61000);
         ASSERT_EQ(Count(s.Log(), " Check Email\r\n"), 1);
-        EXPECT_NE(s.Log().find("Check Email failed: " + entry + " ann: the TLS handshake failed"), std::string::npos)
+        EXPECT_NE(s.Log().find("Check Email failed: " + entry + " ann: the TLS handshake failed"),
+                  std::string::npos)
             << s.Log();
     });
 }
@@ -209,6 +210,22 @@ TEST(BackgroundCheck, ASummaryOfAnyLengthIsHandedOverWhole) {
         EXPECT_EQ(s.dlg().m_mailSummary, summary);
         ASSERT_NE(NoticeWindow(s), nullptr);
         EXPECT_EQ(s.dlg().m_notice->m_text, summary);
+    });
+}
+
+TEST(BackgroundCheck, TheBalloonCutsALongTextBetweenCharacters) {
+    Scenario s;
+    Configure(s, nullptr, {});
+    s.Run([](Scenario& s) {
+        // "1 message, the first from Ann " and then two-byte letters: the
+        // balloon's 255 bytes would end in the middle of one.
+        std::string subject;
+        for (int i = 0; i < 200; ++i) subject += "\xC3\xA9";
+        s.dlg().ShowMailBalloon(kAnnSummaryHead + "host ann\r\nAnn " + subject + " size 9\r\n");
+        auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
+        ASSERT_TRUE(tray);
+        const std::string expected = "1 message, the first from Ann " + subject.substr(0, 224);
+        EXPECT_EQ(tray->balloonText, expected);
     });
 }
 
