@@ -1,8 +1,11 @@
 // The modem line: the AT dialogue with a fake modem on a pseudo-terminal,
 // and the link through a stand-in for pppd under the real supervisor.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -85,8 +88,13 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
     OnNote() = [&](HRASCONN call, RASCONNSTATE state) {
         if (state == RASCS_Authenticated) listedWhenAuthenticated = Record(call).state;
     };
+    // A descriptor the program got without close-on-exec (as one it was
+    // started with) reaches neither the supervisor's pppd nor anything else.
+    const int stray = open("/dev/null", O_RDONLY);
+    ASSERT_GT(stray, 3);
     HRASCONN h = 0;
     ASSERT_EQ(Dial("Modem", &h, "", "alice", password), 0u);
+    close(stray);
     const Note last = Outcome(h);
     ASSERT_EQ(last.state, RASCS_Connected) << ErrorText(last.error);
     std::vector<RASCONNSTATE> states;
@@ -117,6 +125,11 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
         EXPECT_EQ(it->second.find("cr#et"), std::string::npos);
     for (auto [it, end] = record.equal_range("env"); it != end; ++it)
         EXPECT_EQ(it->second.find("cr#et"), std::string::npos);
+    // pppd has the line, its log and the options pipe, nothing else.
+    std::vector<std::string> fds;
+    for (auto [it, end] = record.equal_range("fd"); it != end; ++it) fds.push_back(it->second);
+    std::sort(fds.begin(), fds.end());
+    EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2", "3"}));
     // pppd gets the dialled line, can open it again, and holds its lock.
     ASSERT_EQ(record.count("tty"), 1u);
     EXPECT_EQ(record.find("tty")->second, m_modem.device());

@@ -8,7 +8,7 @@
 //
 // Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER
 // Descriptors: 0 the modem, 3 pppd's options pipe, kept open for pppd to
-// read through /proc.
+// read through /proc; any other it was started with is closed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -83,6 +83,14 @@ bool HungUp() {
     _exit(127);
 }
 
+// Nothing of the program that started us but the modem and the options
+// pipe, whatever it had open without close-on-exec: pppd inherits the rest.
+void CloseInherited() {
+    constexpr unsigned kFirst = ras::kOptionsFd + 1;
+    if (close_range(kFirst, ~0U, 0) == 0) return;
+    for (long fd = kFirst, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
+}
+
 // The local address in a line of pppd's log, or empty.
 std::string AddressIn(const std::string& line) {
     const size_t at = line.find(kAddressLine);
@@ -99,6 +107,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER\n");
         return 2;
     }
+    CloseInherited();
     sigset_t handled;
     sigemptyset(&handled);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, s);
