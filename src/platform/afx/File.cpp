@@ -18,13 +18,13 @@ BOOL CFile::Fail() {
 
 BOOL CFile::Open(const char* path, UINT flags) {
     if (m_file) Close();
-    const char* mode = "rb";
+    const char* mode = "rbe";  // "e": close-on-exec, like every descriptor of ours
     if (flags & modeCreate)
-        mode = (flags & modeReadWrite) ? "w+b" : "wb";
+        mode = (flags & modeReadWrite) ? "w+be" : "wbe";
     else if (flags & modeReadWrite)
-        mode = "r+b";
+        mode = "r+be";
     else if (flags & modeWrite)
-        mode = "r+b";
+        mode = "r+be";
     errno = 0;
     m_file = std::fopen(path ? path : "", mode);
     if (!m_file) return Fail();
