@@ -1,6 +1,7 @@
 // The sheet itself and the Configuration page: tabs, applying, validation,
 // context help, opened from the running main window.
 #include <QToolButton>
+#include <algorithm>
 #include <fstream>
 
 #include "config/SheetDriver.h"
@@ -34,6 +35,29 @@ TEST(ConfigSheet, OpensOnNumbersAndOkWritesOnlyThatPage) {
     EXPECT_EQ(text.find("AutoStartDial"), std::string::npos) << text;    // the others wrote nothing
     EXPECT_EQ(text.find("\"UserName\""), std::string::npos) << text;
     EXPECT_EQ(Number(kDelay), 7u);
+}
+
+TEST(ConfigSheet, TheTrayMenusConfigurationOpensIt) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        int sheets = 0;
+        s.modals().OnModal(modal::Kind::PropertySheet, [&](const modal::Event& e) -> std::optional<int> {
+            ++sheets;
+            EXPECT_EQ(e.caption, "QuorLine Settings");
+            return IDCANCEL;
+        });
+        s.modals().Answer(modal::Kind::PopupMenu, static_cast<int>(ids::kCmdConfiguration));
+        ::SendMessageA(s.dlg().m_hWnd, WM_TRAYNOTIFY, ids::kIcon, WM_RBUTTONUP);
+        s.clock().Settle();
+        const auto& events = s.modals().events();
+        auto popup = std::find_if(events.begin(), events.end(),
+                                  [](const modal::Event& e) { return e.kind == modal::Kind::PopupMenu; });
+        ASSERT_NE(popup, events.end());
+        auto at = std::find(popup->itemIds.begin(), popup->itemIds.end(), ids::kCmdConfiguration);
+        ASSERT_NE(at, popup->itemIds.end());
+        EXPECT_EQ(popup->items[at - popup->itemIds.begin()], "C&onfiguration");
+        EXPECT_EQ(sheets, 1);
+    });
 }
 
 TEST(ConfigSheet, CancelAndTheCloseBoxWriteNothing) {
