@@ -22,7 +22,13 @@ namespace {
 constexpr const char* kKey = "Software\\Kelvane Software\\QuorLine";
 
 std::string Name(int writer, int i) {
-    return "w" + std::to_string(writer) + "-" + std::to_string(i);
+    // Appended in steps: GCC 12 at -O3 reads "w" + std::string as a
+    // possible overlapping copy (-Wrestrict).
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += '-';
+    name += std::to_string(i);
+    return name;
 }
 // A value of some size, so that a write takes a while.
 std::string Data(int writer, int i) {
