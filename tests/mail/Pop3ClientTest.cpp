@@ -96,6 +96,8 @@ TEST(Pop3Client, LoginFailsOnARefusalOrAMissingReply) {
          {"CAPA", "USER ann", "PASS secret"}},
         {"closed before the greeting", [](ScriptedServer& s) { s.Greet("", Then::Close); }, FALSE, {}},
         {"silent greeting", [](ScriptedServer& s) { s.Greet("", Then::Silence); }, FALSE, {}},
+        // No answer to CAPA is not "no capabilities": the login name is never sent.
+        {"silent to CAPA", [](ScriptedServer& s) { s.On("CAPA", "", Then::Silence); }, FALSE, {"CAPA"}},
         {"greeting cut short", [](ScriptedServer& s) { s.Greet("+OK rea", Then::Close); }, FALSE, {}},
         {"closed after USER",
          [](ScriptedServer& s) { s.On("USER ann", "", Then::Close); },
