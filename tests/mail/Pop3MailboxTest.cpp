@@ -10,6 +10,7 @@
 
 #include "MailboxReading.h"
 #include "ScriptedServer.h"
+#include "mail/HeaderCache.h"
 #include "mail/Pop3Client.h"
 
 namespace {
@@ -159,6 +160,33 @@ TEST(Pop3Mailbox, AMessageReadBeforeIsNotReadAgainUnlessItChanged) {
     EXPECT_EQ(check(), (Lines{"One|First|100", "failed", "Three|Dr\xC3\xA9i|333"}));
     EXPECT_EQ(SinceStat(server.Received()),
               (Lines{"STAT ", "UIDL", "TOP 1 20", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}));
+}
+
+TEST(HeaderCache, HoldsAtMostItsBoundAndForgettingMakesRoomAgain) {
+    CHeaderCache cache;
+    const CString a = CHeaderCache::Account("mail.example.org", 110, 0, "ann");
+    const CString b = CHeaderCache::Account("mail.example.org", 110, 0, "bob");
+    const CHeaderCache::Headers headers{"Ann", "Hello", "10", "10"};
+    std::vector<CString> kept;
+    for (size_t i = 0; i < CHeaderCache::kMostEntries; ++i) {
+        const CString uid = "u" + std::to_string(i);
+        cache.Remember(i % 2 ? b : a, uid, headers);
+        if (i % 2 == 0 && kept.size() < 10) kept.push_back(uid);
+    }
+    EXPECT_EQ(cache.size(), CHeaderCache::kMostEntries);
+    CHeaderCache::Headers found;
+    cache.Remember(a, "one-more", headers);
+    EXPECT_FALSE(cache.Find(a, "one-more", "10", found));
+    EXPECT_EQ(cache.size(), CHeaderCache::kMostEntries);
+    // A message already held is still brought up to date when full.
+    cache.Remember(a, "u0", {"Ann", "Changed", "12", "12"});
+    ASSERT_TRUE(cache.Find(a, "u0", "12", found));
+    EXPECT_EQ(found.subject, "Changed");
+    // Ids no longer listed go, and there is room again.
+    cache.KeepOnly(a, kept);
+    EXPECT_EQ(cache.size(), CHeaderCache::kMostEntries / 2 + kept.size());
+    cache.Remember(a, "one-more", headers);
+    EXPECT_TRUE(cache.Find(a, "one-more", "10", found));
 }
 
 }  // namespace
