@@ -37,6 +37,25 @@ INSTANTIATE_TEST_SUITE_P(Dialling, DeadAtStartUp,
                          ::testing::Values(settings::kKeepOnline, settings::kAutoStartDial),
                          [](const auto& info) { return std::string(info.param); });
 
+// A connection found up at start-up (the program has no handle of it) that
+// drops later is redialled by the watch like one of its own.
+TEST(FoundAtStartUp, ADropIsRedialledWithKeepConnection) {
+    Scenario s;
+    Configure(s);
+    s.SetNumber(settings::kKeepOnline, 1);
+    HRASCONN found = 0;
+    ASSERT_EQ(ras::Service::Get().Connect("Net", "", &found), 0u);
+    s.Run([found](Scenario& s) {
+        s.Advance(15000);
+        EXPECT_EQ(Count(s.Log(), "Dialing "), 0) << s.Log();  // up: nothing to dial
+        EXPECT_EQ(s.dlg().m_hRasConn, 0u);
+        ASSERT_EQ(ras::Service::Get().Drop(found), 0u);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111 ...... \r\n", 12000)) << s.Log();
+        ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000)) << s.Log();
+        EXPECT_EQ(s.Log().find("port is in use"), std::string::npos);
+    });
+}
+
 // A connection of ours just hung up is going away, not up: Start within the
 // second its port takes to be released dials again instead of running the
 // on-connect actions on it.
