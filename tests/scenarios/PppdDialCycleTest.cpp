@@ -1,6 +1,7 @@
 // The dial cycle on the modem line: a fake modem on a pseudo-terminal and a
 // stand-in for pppd. A set-up fault of pppd is logged with its cause and
-// ends the cycle instead of redialling; a busy line redials as ever.
+// ends the cycle instead of redialling; a busy line redials as ever; a
+// refused login and the program's time limit end calls as on the simulated line.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -179,6 +180,43 @@ TEST_F(PppdDialCycle, ALinkThatDropsIsDialledAgainWithKeepConnection) {
         const HRASCONN second = TheCall();
         EXPECT_NE(second, first);
         EXPECT_TRUE(HangUpAndRelease(s, second));
+    });
+}
+
+// pppd ends with 19 when the provider refuses the login: the same text and
+// the same end of the cycle as the simulated line's refusal.
+TEST_F(PppdDialCycle, ARefusedLoginEndsTheCycleAsOnTheSimulatedLine) {
+    setenv("FAKE_PPPD_EXIT", "19", 1);
+    s.Run([](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        ASSERT_TRUE(
+            RunUntilLog(s, "The server refused the user name or the password.\r\n KeepOnline disabled.\r\n"))
+            << s.Log();
+        EXPECT_TRUE(s.Enabled(ids::kStart));
+        EXPECT_FALSE(s.TimerRunning(4));
+    });
+    unsetenv("FAKE_PPPD_EXIT");
+}
+
+// A modem that never answers the dial: the program's own time limit gives
+// the call up before the line's answer limit, and the next number is dialled.
+TEST_F(PppdDialCycle, TheTimeLimitGivesUpASilentModemAndTheNextNumberIsDialled) {
+    s.SetNumber(settings::kLimitedTime, 20);
+    m_modem.SetResult("222", "");
+    s.Run([&](Scenario& s) {
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
+        // The dial has reached the modem before the clock runs on.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_modem.Commands().size() < 2 && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT222"}));
+        ASSERT_TRUE(s.AdvanceUntilLog("Time out.\r\n", 21000)) << s.Log();
+        EXPECT_EQ(s.Log().find("There is no answer."), std::string::npos);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 31000)) << s.Log();
+        ASSERT_TRUE(RunUntilLog(s, "Connected to Internet.")) << testing::PrintToString(m_modem.Commands());
+        EXPECT_TRUE(HangUpAndRelease(s, TheCall()));
     });
 }
 
