@@ -1,6 +1,7 @@
 #include "mail/MailboxSweep.h"
 
 #include "mail/Pop3Client.h"
+#include "settings/Passwords.h"
 #include "settings/Registry.h"
 #include "settings/ServerEntry.h"
 #include "settings/SettingsKeys.h"
@@ -22,9 +23,16 @@ std::vector<CString> CMailboxSweep::Lines(const CString& text) {
 
 BOOL CMailboxSweep::Run() {
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
-    for (const CServerEntry& entry : ReadServerList(reg))
-        if (!Visit(entry)) return FALSE;
-    return TRUE;
+    std::vector<CServerEntry> entries = ReadServerList(reg);
+    BOOL done = TRUE;
+    for (const CServerEntry& entry : entries)
+        if (!Visit(entry)) {
+            done = FALSE;
+            break;
+        }
+    // The opened passwords do not outlive the sweep.
+    for (CServerEntry& entry : entries) WipePassword(entry.password);
+    return done;
 }
 
 void CMailboxSweep::Fail(const CServerEntry& entry, const CString& what) {

@@ -6,6 +6,7 @@
 #include "mail/MailHeaders.h"
 #include "mail/Pop3Reply.h"
 #include "platform/win/WinApi.h"
+#include "settings/Passwords.h"
 
 namespace {
 
@@ -49,7 +50,12 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
     if (CouldInject(user) || CouldInject(password))
         return Fail("the login name or password holds a line break");
     const CString userCommand = "USER " + user + "\r\n";
-    const CString passCommand = "PASS " + password + "\r\n";
+    CString passCommand = "PASS " + password + "\r\n";
+    // The command holds the password in the clear: wiped however the login ends.
+    struct Wiped {
+        CString& text;
+        ~Wiped() { WipePassword(text); }
+    } wiped{passCommand};
     if (userCommand.size() >= kCommandSize || passCommand.size() >= kCommandSize)
         return Fail("the login name or password is too long");
     mail::ServerAddress address;
