@@ -8,6 +8,7 @@
 #include "MailScenario.h"
 #include "ScriptedServer.h"
 #include "mail/CheckMailDlg.h"
+#include "platform/win/TrayControl.h"
 #include "platform/win/Window.h"
 
 namespace {
@@ -48,7 +49,11 @@ TEST(CheckNow, OnlineShowsItsProgressAndKeepsTheNextBackgroundCheckQuiet) {
         EXPECT_EQ(s.dlg().m_checkMailDlg->m_worker, nullptr);
         s.Advance(100);  // 1.3 s: timer 1, then the first tick of timer 2
         EXPECT_NE(s.dlg().m_checkMailDlg->m_worker, nullptr);
+        auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
+        ASSERT_TRUE(tray);
+        EXPECT_EQ(tray->tip, "QuorLine Checking Email");
         UntilDone(s);
+        EXPECT_EQ(win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon)->tip, "QuorLine Online");
         const std::string lines =
             Line("Ann <ann@example.org>", "First") + Line("Bob <bob@example.net>", "Second");
         EXPECT_EQ(Text(dialog, ids::kMailText), Head(server.address(), "ann") + "2 new Email.\r\n" + lines);
