@@ -49,8 +49,7 @@ void CCheckMailDlg::SetButtonText(const char* text) {
 }
 
 BOOL CCheckMailDlg::WorkerRuns() const {
-    DWORD code = 0;
-    return m_worker && ::GetExitCodeThread(m_worker->m_hThread, &code) && code == STILL_ACTIVE;
+    return afx::IsRunning(m_worker);
 }
 
 void CCheckMailDlg::OnOpened() {

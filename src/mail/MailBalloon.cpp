@@ -1,10 +1,10 @@
 // The tray icon's balloon for new mail: a window brought to the front is
 // often kept behind by today's window managers, the balloon is seen.
-#include <algorithm>
 #include <cstring>
 
 #include "app/MainDlg.h"
 #include "mail/MailboxSweep.h"
+#include "platform/text/Utf8Text.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -13,11 +13,9 @@ constexpr char kServerLine[] = "On Server: ";
 // A cut text ends before the character the field's end would split (the
 // balloon's texts are UTF-8).
 void Copy(char* to, std::size_t size, const CString& text) {
-    std::size_t n = std::min(text.size(), size - 1);
-    if (n < text.size())
-        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    std::memcpy(to, text.data(), n);
-    to[n] = 0;
+    const CString cut = text::CutToLength(text, size - 1);
+    std::memcpy(to, cut.data(), cut.size());
+    to[cut.size()] = 0;
 }
 }  // namespace
 

@@ -42,9 +42,7 @@ UINT MailCheckThread(void* param) {
 
 BOOL CMainDlg::StartMailCheck() {
     if (!IsConnected(0)) return FALSE;
-    DWORD code = 0;
-    if (m_mailThread && ::GetExitCodeThread(m_mailThread->m_hThread, &code) && code == STILL_ACTIVE)
-        return FALSE;
+    if (afx::IsRunning(m_mailThread)) return FALSE;
     // A worker whose end nobody saw (an all-stop ended timer 16) is let go.
     if (m_mailThread) m_mailThread->Release();
     m_mailThread = nullptr;
@@ -59,8 +57,7 @@ BOOL CMainDlg::StartMailCheck() {
 }
 
 void CMainDlg::OnMailWorkerWait() {
-    DWORD code = 0;
-    if (m_mailThread && ::GetExitCodeThread(m_mailThread->m_hThread, &code) && code == STILL_ACTIVE) return;
+    if (afx::IsRunning(m_mailThread)) return;
     KillTimer(kWorkerWait);
     UpdateData(TRUE);
     if (m_mailThread) m_mailThread->Release();

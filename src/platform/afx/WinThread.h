@@ -46,6 +46,14 @@ CWinThread* AfxBeginThread(AFX_THREADPROC proc, void* param, int priority = THRE
 BOOL GetExitCodeThread(HANDLE thread, DWORD* exitCode);
 
 namespace afx {
+// Whether thread (may be null) is still running its routine.
+inline bool IsRunning(const CWinThread* thread) {
+    DWORD code = 0;
+    return thread && ::GetExitCodeThread(thread->m_hThread, &code) && code == STILL_ACTIVE;
+}
+}  // namespace afx
+
+namespace afx {
 // Worker threads started by AfxBeginThread that have not ended yet.
 int RunningThreads();
 }  // namespace afx
