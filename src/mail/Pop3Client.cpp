@@ -50,7 +50,11 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
     if (CouldInject(user) || CouldInject(password))
         return Fail("the login name or password holds a line break");
     const CString userCommand = "USER " + user + "\r\n";
-    CString passCommand = "PASS " + password + "\r\n";
+    // Built in one piece of memory: a string that grows leaves the password
+    // in the storage it gives up.
+    CString passCommand;
+    passCommand.reserve(password.size() + 7);
+    passCommand.append("PASS ").append(password).append("\r\n");
     // The command holds the password in the clear: wiped however the login ends.
     struct Wiped {
         CString& text;

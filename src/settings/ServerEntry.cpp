@@ -46,9 +46,12 @@ BOOL CServerEntry::ToStored(CString* stored) const {
 }
 
 std::vector<CServerEntry> ReadServerList(CRegistry& reg) {
+    const std::vector<CString> list = ReadList(reg, settings::kServerStem, settings::kServerLimit);
+    // Room for all at once: a vector that grows leaves opened passwords in
+    // the storage it gives up.
     std::vector<CServerEntry> entries;
-    for (const CString& stored : ReadList(reg, settings::kServerStem, settings::kServerLimit))
-        entries.push_back(CServerEntry::FromStored(stored));
+    entries.reserve(list.size());
+    for (const CString& stored : list) entries.push_back(CServerEntry::FromStored(stored));
     return entries;
 }
 
