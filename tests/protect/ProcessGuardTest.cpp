@@ -1,5 +1,6 @@
 // The process keeps decrypted secrets out of core dumps and survives the
-// file-size limit; the programs it starts get both back as they were.
+// file-size limit; the programs it starts get both back as they were, and
+// SIGPIPE, which the program ignores for its sockets, at its default.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,13 +63,14 @@ TEST(ProcessGuard, AProgramWeStartHasTheLimitAndTheSignalBack) {
     std::filesystem::create_directories(folder);
     const std::string script = folder + "/report", out = folder + "/out";
     // What the started program finds: its ignored signals, its core limit.
-    std::ofstream(script)
-        << "#!/bin/sh\ngrep SigIgn /proc/$$/status > out.new\nawk '/core file/ { print $5 }' /proc/$$/limits >> out.new\nmv out.new out\n";
+    std::ofstream(script) << "#!/bin/sh\ngrep SigIgn /proc/$$/status > out.new\nawk '/core file/ { print $5 "
+                             "}' /proc/$$/limits >> out.new\nmv out.new out\n";
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
     EXPECT_EQ(InChild([&] {
                   const rlimit some{1 << 20, RLIM_INFINITY};
                   if (setrlimit(RLIMIT_CORE, &some) != 0) return 10;
                   protect::GuardProcess();
+                  std::signal(SIGPIPE, SIG_IGN);  // as the program's sockets have it
                   return WinExecIn(script.c_str(), 0, folder.c_str()) > 31 ? 0 : 11;
               }),
               0);
@@ -78,7 +81,9 @@ TEST(ProcessGuard, AProgramWeStartHasTheLimitAndTheSignalBack) {
     std::string sigIgn, label, core;
     in >> label >> sigIgn >> core;
     ASSERT_EQ(label, "SigIgn:");
-    EXPECT_EQ(std::strtoull(sigIgn.c_str(), nullptr, 16) & (1ull << (SIGXFSZ - 1)), 0u) << sigIgn;
+    const auto ignored = std::strtoull(sigIgn.c_str(), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << sigIgn;
+    EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << sigIgn;
     EXPECT_EQ(core, "1048576");
     std::filesystem::remove_all(folder);
 }

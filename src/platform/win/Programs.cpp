@@ -2,6 +2,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,6 +52,9 @@ void CloseRange(unsigned first, unsigned last) {
 // the exec itself). Returns 0 or the errno that stops the start.
 int PrepareChild(const char* folder, int keep) {
     protect::UnguardChild();  // the core limit and SIGXFSZ as they were before we changed them
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigaction(SIGPIPE, &standard, nullptr);  // ignored for our own sockets, not for the programs we start
     if (folder && *folder && chdir(folder) != 0) return errno;
     const auto kept = static_cast<unsigned>(keep);
     if (kept > 3) CloseRange(3, kept - 1);
