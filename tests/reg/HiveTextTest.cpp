@@ -155,3 +155,22 @@ TEST(HiveText, AParseGivesBackEveryValueByteForByte) {
         }
     }
 }
+
+TEST(HiveText, EachSectionMakesRoomForItsOwnValuesOnlyIndentedOrNot) {
+    // Section lines with blanks before them are sections all the same: the
+    // room a key makes ahead must not count the values of the keys after it
+    // (with 20,000 such sections that was gigabytes and minutes).
+    std::string text = "REGEDIT4\r\n";
+    constexpr int kSections = 200;
+    for (int i = 0; i < kSections; ++i)
+        text += "\r\n  [HKEY_CURRENT_USER\\Software\\K" + std::to_string(i) + "]\r\n\"v\"=\"x\"\r\n";
+    std::string error;
+    auto hive = ParseHive(text, &error);
+    ASSERT_TRUE(hive) << error;
+    for (int i = 0; i < kSections; ++i) {
+        const reg::Key* key = hive->Find("Software\\K" + std::to_string(i));
+        ASSERT_NE(key, nullptr) << i;
+        ASSERT_EQ(key->values().size(), 1u) << i;
+        EXPECT_LE(key->values().capacity(), 2u) << "key " << i << " made room for the values of later keys";
+    }
+}

@@ -125,12 +125,16 @@ class Lines {
     }
     int number() const { return m_number; }
     // How many value lines follow before the next section: what the
-    // section will hold, unless it sets a name twice. Lines with blanks
-    // before the first byte are not counted; it is only a size to reserve.
+    // section will hold, unless it sets a name twice. Blanks before a line's
+    // first byte are passed over as Next passes over them, so an indented
+    // section line ends the count too.
     size_t ValueLinesOfSection() const {
         size_t values = 0;
         for (size_t at = m_pos; at < m_text.size();) {
-            const char first = m_text[at];
+            size_t start = at;
+            while (start < m_text.size() && (m_text[start] == ' ' || m_text[start] == '\t')) ++start;
+            if (start == m_text.size()) break;
+            const char first = m_text[start];
             if (first == '[') break;
             if (first == '"' || first == '@') ++values;
             const size_t end = m_text.find('\n', at);
