@@ -1,6 +1,7 @@
 #include "settings/Passwords.h"
 
 #include "platform/protect/Protect.h"
+#include "platform/reg/RegApi.h"
 #include "settings/Registry.h"
 
 namespace {
@@ -18,8 +19,20 @@ BOOL ProtectPassword(const CString& plain, CString* stored) {
     return TRUE;
 }
 
+bool IsProtectedPassword(const CString& stored) {
+    return stored.compare(0, kMarkerLength, kPasswordMarker) == 0;
+}
+
+bool IsPlainPassword(const CString& stored) {
+    return !stored.empty() && !IsProtectedPassword(stored);
+}
+
+void ForgetPlainCopies() {
+    reg::RenewBackup();
+}
+
 CString UnprotectPassword(const CString& stored) {
-    if (stored.compare(0, kMarkerLength, kPasswordMarker) != 0) return stored;
+    if (!IsProtectedPassword(stored)) return stored;
     std::string blob;
     CString plain;
     if (!protect::FromText(stored.substr(kMarkerLength), &blob) || !protect::UnprotectData(blob, &plain))
@@ -40,15 +53,17 @@ void WritePassword(CRegistry& reg, const char* name, const CString& plain) {
     // One that cannot be opened now (the key is refused until the user puts
     // it right) reads as empty, and an empty box must not erase it.
     const CString current = reg.ReadString(name);
-    if (current.compare(0, kMarkerLength, kPasswordMarker) == 0) {
+    if (IsProtectedPassword(current)) {
         CString opened = UnprotectPassword(current);
         const bool same = opened == plain;
         WipePassword(opened);
         if (same) return;
     }
     CString stored;
-    if (ProtectPassword(plain, &stored))
-        reg.WriteString(name, stored);
-    else
+    if (!ProtectPassword(plain, &stored)) {
         reg.ReportCannotSet(name);
+        return;
+    }
+    reg.WriteString(name, stored);
+    if (IsPlainPassword(current)) ForgetPlainCopies();
 }

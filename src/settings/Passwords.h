@@ -22,6 +22,15 @@ BOOL ProtectPassword(const CString& plain, CString* stored);
 // does not open; an unmarked one as it stands.
 CString UnprotectPassword(const CString& stored);
 
+// Whether a stored form is protected (begins with the marker), and whether
+// it is a password in the clear (set, without the marker).
+bool IsProtectedPassword(const CString& stored);
+bool IsPlainPassword(const CString& stored);
+// After a plain stored password has been stored protected: the copy of the
+// settings file kept from before that write still holds it in the clear, so
+// the kept copy becomes the file as it is now.
+void ForgetPlainCopies();
+
 CString ReadPassword(CRegistry& reg, const char* name);
 // Overwrites a password held in memory, then empties it: before it takes a
 // new value, so that the old one is not left in freed memory.
@@ -29,5 +38,5 @@ void WipePassword(CString& plain);
 // Stores plain protected. When it cannot be protected nothing is written and
 // the store's own box for a value that cannot be set is shown. A stored
 // password that opens to plain, or that cannot be opened while plain is
-// empty, is kept as it is stored.
+// empty, is kept as it is stored. A plain one it replaces leaves no copy.
 void WritePassword(CRegistry& reg, const char* name, const CString& plain);

@@ -58,26 +58,34 @@ std::vector<CServerEntry> ReadServerList(CRegistry& reg) {
 int WriteServerList(CRegistry& reg, const std::vector<CString>& lines) {
     // Every password is protected before anything is changed, so a key that
     // cannot be used leaves the stored list whole rather than half cleared.
+    const std::vector<CString> before = ReadList(reg, settings::kServerStem, settings::kServerLimit);
+    bool plainBefore = false;
+    for (const CString& line : before) plainBefore |= IsPlainPassword(CServerEntry::Split(line).password);
     std::vector<CString> stored;
     for (const CString& line : lines) {
         if (line.empty() || static_cast<int>(stored.size()) == settings::kServerLimit) break;
-        CString text;
         // An account stored protected as it is keeps its stored form:
         // protecting its password again would change every entry at every
         // apply. A plain one of an earlier version is stored protected now.
         CServerEntry entry = CServerEntry::Split(line);
-        CString current =
-            reg.ReadString(ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
-        bool sealed = CServerEntry::Split(current).password.rfind(kPasswordMarker, 0) == 0;
-        if (sealed && CServerEntry::FromStored(current) == entry) {
-            stored.push_back(std::move(current));
-            continue;
+        const size_t at = stored.size();
+        if (at < before.size() && IsProtectedPassword(CServerEntry::Split(before[at]).password)) {
+            CServerEntry current = CServerEntry::FromStored(before[at]);
+            const bool same = current == entry;
+            WipePassword(current.password);
+            if (same) {
+                stored.push_back(before[at]);
+                continue;
+            }
         }
+        CString text;
         if (!entry.ToStored(&text)) {
-            reg.ReportCannotSet(ListValueName(settings::kServerStem, int(stored.size()) + 1).c_str());
+            reg.ReportCannotSet(ListValueName(settings::kServerStem, int(at) + 1).c_str());
             return 0;
         }
         stored.push_back(std::move(text));
     }
-    return WriteList(reg, settings::kServerStem, settings::kServerLimit, stored);
+    const int written = WriteList(reg, settings::kServerStem, settings::kServerLimit, stored);
+    if (plainBefore) ForgetPlainCopies();
+    return written;
 }

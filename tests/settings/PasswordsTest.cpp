@@ -41,6 +41,18 @@ TEST_F(Passwords, PlainValueOfAnEarlierVersionIsUsedAndStoredProtectedAtItsNextW
     EXPECT_EQ(m_reg.ReadString(settings::kPassword).rfind(kPasswordMarker, 0), 0u);
     EXPECT_EQ(ReadPassword(m_reg, settings::kPassword), kPlain);
     EXPECT_EQ(HiveText().find("sesame"), std::string::npos);
+    // Nor does the copy kept from before the write hold it.
+    EXPECT_EQ(HiveText(".bak").find("sesame"), std::string::npos) << HiveText(".bak");
+}
+
+TEST_F(Passwords, APlainServerPasswordStoredProtectedLeavesNoReadableCopyBehind) {
+    m_reg.WriteString("server1", "pop.example.com me Open sesame");
+    m_reg.WriteString("server2", "pop.example.net you Open sesame too");
+    // The first stays, the second goes: neither password stays readable.
+    EXPECT_EQ(WriteServerList(m_reg, {"pop.example.com me Open sesame"}), 1);
+    EXPECT_EQ(ReadServerList(m_reg).front().password, "Open sesame");
+    EXPECT_EQ(HiveText().find("sesame"), std::string::npos);
+    EXPECT_EQ(HiveText(".bak").find("sesame"), std::string::npos) << HiveText(".bak");
 }
 
 TEST_F(Passwords, MarkedValueThatDoesNotOpenReadsEmpty) {

@@ -14,8 +14,9 @@
 
 class SettingsTest : public testing::Test {
   protected:
-    static std::string HiveText() {
-        std::ifstream in(reg::HivePath(), std::ios::binary);
+    // The hive file, or the one beside it with that suffix (".bak").
+    static std::string HiveText(const std::string& suffix = "") {
+        std::ifstream in(reg::HivePath() + suffix, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
