@@ -97,7 +97,11 @@ class PppdCall : public LineCall {
             return r.kept.count(kept::kAddress) || r.kept.count(kept::kExit);
         });
         if (!ended) return ERROR_USER_DISCONNECTION;
-        if (!outcome.kept.count(kept::kAddress)) return PppdExitCode(outcome.kept[kept::kExit]);
+        // pppd may already have ended when the record is read: after its
+        // address line that is a drop, not a link that is up.
+        if (outcome.kept.count(kept::kExit))
+            return outcome.kept.count(kept::kAddress) ? ERROR_PORT_DISCONNECTED
+                                                      : PppdExitCode(outcome.kept[kept::kExit]);
         return p.Reach(RASCS_Authenticated) ? 0 : ERROR_USER_DISCONNECTION;
     }
 

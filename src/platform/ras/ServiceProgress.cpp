@@ -40,7 +40,9 @@ bool Service::Progress::Wait(clk::Ms delay) {
             return false;
         // A hang-up by another process shows only in the state folder.
         if (!Update(nullptr)) return false;
-        if (left <= kLookInterval) return true;
+        // Only the clock says the delay is over: a wait also ends early
+        // when the call is told of a change (a port released meanwhile).
+        if (clk::Get().Now() >= due) return true;
     }
 }
 
@@ -52,8 +54,11 @@ CallProgress::Io Service::Progress::WaitReadable(int fd, clk::Ms limit) {
     const clk::Ms due = clk::Get().Now() + (limit < 0 ? kLongWait : limit);
     for (;;) {
         bool readable = false;
-        if (!m_service.WaitUntil(m_call, due, m_activity, fd, &readable)) return Io::over;
+        const clk::Ms until = std::min(due, clk::Get().Now() + kLookInterval);
+        if (!m_service.WaitUntil(m_call, until, m_activity, fd, &readable)) return Io::over;
         if (readable) return Io::ready;
+        // As in Wait: a hang-up by another process shows only in the state folder.
+        if (!Update(nullptr)) return Io::over;
         if (clk::Get().Now() >= due) return Io::timedOut;
     }
 }
