@@ -59,13 +59,6 @@ CString CListBox::GetText(int index) const {
     return CString(buf.data());
 }
 
-void CEdit::GetSel(int& start, int& end) const {
-    DWORD s = 0, e = 0;
-    ::SendMessageA(m_hWnd, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    start = static_cast<int>(s);
-    end = static_cast<int>(e);
-}
-
 int CEdit::LineIndex(int line) const {
     return static_cast<int>(::SendMessageA(m_hWnd, EM_LINEINDEX, static_cast<WPARAM>(line), 0));
 }
@@ -78,10 +71,6 @@ void CListBox::SetHorizontalExtent(int pixels) {
     SendMessage(LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(pixels));
 }
 
-int CListBox::GetHorizontalExtent() const {
-    return static_cast<int>(::SendMessageA(m_hWnd, LB_GETHORIZONTALEXTENT, 0, 0));
-}
-
 CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
     HWND old = reinterpret_cast<HWND>(
         SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy ? buddy->m_hWnd : nullptr)));
@@ -90,8 +79,4 @@ CWnd* CSpinButtonCtrl::SetBuddy(CWnd* buddy) {
 
 void CSpinButtonCtrl::SetRange(int lower, int upper) {
     SendMessage(UDM_SETRANGE32, static_cast<WPARAM>(lower), static_cast<LPARAM>(upper));
-}
-
-void CSpinButtonCtrl::GetRange(int& lower, int& upper) const {
-    ::SendMessageA(m_hWnd, UDM_GETRANGE32, reinterpret_cast<WPARAM>(&lower), reinterpret_cast<LPARAM>(&upper));
 }

@@ -8,7 +8,6 @@ class CEdit : public CWnd {
     void LineScroll(int lines, int chars = 0);
     void SetSel(int start, int end);
     int GetLineCount();
-    void GetSel(int& start, int& end) const;
     // The index of the first character of a line; -1: the caret's line.
     int LineIndex(int line = -1) const;
     void ScrollCaret();
@@ -33,7 +32,6 @@ class CListBox : public CWnd {
     int SetCurSel(int index);
     CString GetText(int index) const;
     void SetHorizontalExtent(int pixels);
-    int GetHorizontalExtent() const;
 };
 
 // An up-down control: steps its buddy edit within its range.
@@ -41,5 +39,4 @@ class CSpinButtonCtrl : public CWnd {
   public:
     CWnd* SetBuddy(CWnd* buddy);
     void SetRange(int lower, int upper);
-    void GetRange(int& lower, int& upper) const;
 };

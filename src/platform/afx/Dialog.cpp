@@ -64,15 +64,11 @@ BOOL CDialog::CreateIndirect(const res::DialogTemplate& t, CWnd* parent) {
 }
 
 void CDialog::EndDialog(int result) {
+    // A modal dialog's loop ends; a modeless dialog only hides: its window,
+    // timers and whatever it waits for live on until it is destroyed.
     auto it = loops().find(m_hWnd);
-    if (it != loops().end()) {
-        it->second->End(result);
-        ShowWindow(SW_HIDE);
-    } else {
-        // A modeless dialog only hides: its window, timers and whatever it
-        // waits for live on until it is destroyed.
-        ShowWindow(SW_HIDE);
-    }
+    if (it != loops().end()) it->second->End(result);
+    ShowWindow(SW_HIDE);
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -21,9 +21,7 @@ BOOL CFile::Open(const char* path, UINT flags) {
     const char* mode = "rbe";  // "e": close-on-exec, like every descriptor of ours
     if (flags & modeCreate)
         mode = (flags & modeReadWrite) ? "w+be" : "wbe";
-    else if (flags & modeReadWrite)
-        mode = "r+be";
-    else if (flags & modeWrite)
+    else if (flags & (modeReadWrite | modeWrite))
         mode = "r+be";
     errno = 0;
     m_file = std::fopen(path ? path : "", mode);

@@ -115,14 +115,6 @@ void CPropertySheet::PageChanged() {
     ::EnableWindow(::GetDlgItem(m_hWnd, ID_APPLY_NOW), changed ? TRUE : FALSE);
 }
 
-BOOL CPropertySheet::SetActivePage(int index) {
-    if (!GetPage(index)) return FALSE;
-    if (index == m_active) return TRUE;
-    if (CPropertyPage* current = GetActivePage(); current && !current->OnKillActive()) return FALSE;
-    ShowPage(index);
-    return TRUE;
-}
-
 void CPropertySheet::ShowPage(int index) {
     CPropertyPage* page = GetPage(index);
     if (!page) return;

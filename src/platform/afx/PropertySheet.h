@@ -17,10 +17,6 @@ class CPropertySheet : public CWnd {
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int index) const;
     CPropertyPage* GetActivePage() const { return GetPage(m_active); }
-    int GetActiveIndex() const { return m_active; }
-    // Shows that page, leaving the current one first; FALSE when the
-    // current page cannot be left.
-    BOOL SetActivePage(int index);
 
     // IDOK or IDCANCEL (-1 after a quit).
     virtual long DoModal();

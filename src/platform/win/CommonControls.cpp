@@ -302,13 +302,6 @@ std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lP
             if (w->parent && (w->className != "#32770" || (w->style & WS_CHILD)))
                 return Deliver(w->parent, WM_HELP, wParam, lParam);
             return TRUE;
-        case EM_GETSEL: {
-            std::size_t start, end;
-            Selection(w, &start, &end);
-            if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
-            if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-            return MAKELPARAM(static_cast<WORD>(start), static_cast<WORD>(end));
-        }
         case EM_SETSEL:
             Select(w, static_cast<long>(static_cast<int>(wParam)),
                    static_cast<long>(static_cast<int>(lParam)));
@@ -332,15 +325,9 @@ std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lP
             if (Window* b = Find(w->buddy)) b->upDown = w->handle;
             return reinterpret_cast<LRESULT>(old);
         }
-        case UDM_GETBUDDY:
-            return reinterpret_cast<LRESULT>(w->buddy);
         case UDM_SETRANGE32:
             w->rangeLow = static_cast<int>(wParam);
             w->rangeHigh = static_cast<int>(lParam);
-            return 0;
-        case UDM_GETRANGE32:
-            if (wParam) *reinterpret_cast<int*>(wParam) = w->rangeLow;
-            if (lParam) *reinterpret_cast<int*>(lParam) = w->rangeHigh;
             return 0;
         case TCM_INSERTITEMA: {
             const auto* item = reinterpret_cast<const TCITEMA*>(lParam);
@@ -351,8 +338,6 @@ std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lP
             SyncTabBar(w);
             return static_cast<LRESULT>(index);
         }
-        case TCM_GETITEMCOUNT:
-            return static_cast<LRESULT>(w->items.size());
         case TCM_GETCURSEL:
             return w->className == "SysTabControl32" ? std::optional<LRESULT>(w->curSel) : std::nullopt;
         case TCM_SETCURSEL: {

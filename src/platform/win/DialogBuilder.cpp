@@ -23,6 +23,14 @@
 #include "platform/win/WinApi.h"
 
 namespace win {
+
+void SendCommand(HWND control, WORD code) {
+    Window* w = Find(control);
+    if (!w || !w->parent) return;
+    Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code),
+            reinterpret_cast<LPARAM>(control));
+}
+
 namespace {
 
 // "MS Sans Serif" and its kin are the desktop's sans serif here.
@@ -50,13 +58,6 @@ struct Units {
                      static_cast<int>(w * x + 0.5), static_cast<int>(h * y + 0.5));
     }
 };
-
-void SendCommand(HWND control, WORD code) {
-    Window* w = Find(control);
-    if (!w || !w->parent) return;
-    Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), code),
-            reinterpret_cast<LPARAM>(control));
-}
 
 QWidget* MakeButton(Window* w, QWidget* parent) {
     HWND h = w->handle;

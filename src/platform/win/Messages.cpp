@@ -150,12 +150,10 @@ LRESULT DefaultProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_SETTEXT: {
             std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
             // A single-line edit whose text changes tells its dialog, as typing does.
-            bool notify = w->className == "Edit" && !(w->style & ES_MULTILINE) && w->parent && text != w->text;
+            bool notify = w->className == "Edit" && !(w->style & ES_MULTILINE) && text != w->text;
             w->text = std::move(text);
             SyncText(w);
-            if (notify)
-                Deliver(w->parent, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(w->id), EN_CHANGE),
-                        reinterpret_cast<LPARAM>(hWnd));
+            if (notify) SendCommand(hWnd, EN_CHANGE);
             return TRUE;
         }
         case WM_GETTEXT: {

@@ -13,6 +13,8 @@ namespace win {
 // receives the dialog's messages. Returns null when no window can be made.
 HWND BuildDialog(const res::DialogTemplate& dialog, HWND parent, WindowProc proc);
 
+// A control tells its dialog of something (WM_COMMAND with the code).
+void SendCommand(HWND control, WORD code);
 void SyncText(Window* w);
 void SyncVisible(Window* w);
 void SyncEnabled(Window* w);

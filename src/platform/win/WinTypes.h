@@ -126,7 +126,6 @@ constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
 // Edit, button and list-box messages.
-constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_SCROLLCARET = 0x00B7;
 constexpr UINT EM_LINEINDEX = 0x00BB;
@@ -150,10 +149,7 @@ constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
 constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
 // Up-down and tab controls.
 constexpr UINT UDM_SETBUDDY = 0x0469;
-constexpr UINT UDM_GETBUDDY = 0x046A;
 constexpr UINT UDM_SETRANGE32 = 0x046F;
-constexpr UINT UDM_GETRANGE32 = 0x0470;
-constexpr UINT TCM_GETITEMCOUNT = 0x1304;
 constexpr UINT TCM_INSERTITEMA = 0x1307;
 constexpr UINT TCM_GETCURSEL = 0x130B;
 constexpr UINT TCM_SETCURSEL = 0x130C;

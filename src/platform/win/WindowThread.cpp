@@ -118,10 +118,6 @@ void StopWindowThread() {
     g_invokeDone.notify_all();
 }
 
-bool WindowThreadStopped() {
-    return g_stopped;
-}
-
 bool Invoke(const std::function<void()>& fn) {
     if (OnWindowThread()) {
         fn();

@@ -22,6 +22,5 @@ bool OnWindowThread();
 // The window thread has left its last loop: calls from other threads that
 // wait for it fail from now on instead of waiting for ever.
 void StopWindowThread();
-bool WindowThreadStopped();
 
 }  // namespace win
