@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/reg/RegApi.h"
+
 namespace afx {
 namespace {
 
@@ -19,12 +21,6 @@ constexpr char kShow = 'S';
 constexpr char kShown = 'K';
 constexpr int kAnswerLimitMs = 5000;
 constexpr int kRequestLimitMs = 1000;  // the window thread waits this long at most
-
-// Makes the folders of path, as the hive does (mode 0700).
-void MakeFolders(const std::string& path) {
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        ::mkdir(path.substr(0, slash).c_str(), 0700);
-}
 
 // An abstract socket: no file to leave behind, gone with the process.
 bool Address(const std::string& name, sockaddr_un* address, socklen_t* length) {
@@ -50,7 +46,7 @@ Instance::~Instance() {
 
 Instance::Claim Instance::Take(const std::string& hive) {
     const std::string path = hive + ".instance";
-    MakeFolders(path);
+    reg::MakeFolders(reg::FolderOf(path));
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         m_error = path + ": " + std::strerror(errno);

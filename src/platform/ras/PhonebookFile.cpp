@@ -31,10 +31,7 @@ bool ReadWhole(int fd, std::string* text) {
 // Writes the first text unless a file is there already (another process
 // may create it at the same moment).
 bool CreateFirst(const std::string& path, const char* first, std::string* error) {
-    const std::string folder = path.substr(0, path.find_last_of('/'));
-    for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        mkdir(folder.substr(0, slash).c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
+    reg::MakeFolders(reg::FolderOf(path));
     const std::string temp = path + ".new-" + std::to_string(getpid());
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     const size_t size = std::strlen(first);

@@ -1,6 +1,7 @@
 // Where the hive lives: chosen once on the command line, else by the
 // environment, else the user's configuration folder.
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -52,10 +53,20 @@ std::string HivePath() {
 }
 
 std::string HiveFolder() {
-    const std::string path = HivePath();
+    return FolderOf(HivePath());
+}
+
+std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void MakeFolders(const std::string& folder) {
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+        if (slash == std::string::npos) break;
+    }
 }
 
 }  // namespace reg

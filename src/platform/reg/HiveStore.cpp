@@ -206,20 +206,6 @@ LONG Store(const std::string& target, const Loaded& loaded, std::shared_ptr<cons
     return ERROR_SUCCESS;
 }
 
-// Creates the hive's folder and its missing parents, private to the user.
-void MakeFolder(const std::string& folder) {
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        ::mkdir(folder.substr(0, slash).c_str(), 0700);
-        if (slash == std::string::npos) break;
-    }
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string AsideName(const std::string& path) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -318,7 +304,7 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
     {
         std::optional<FileLock> lock(std::in_place, target, true);
         if (!lock->held() && lock->error() == ENOENT) {
-            MakeFolder(FolderOf(target));
+            MakeFolders(FolderOf(target));
             lock.emplace(target, true);
         }
         if (!lock->held()) return ErrorOf(lock->error());

@@ -48,6 +48,11 @@ void SetHivePath(const std::string& path);
 std::string HivePath();
 // The folder of the hive, where other per-user files of the layer live.
 std::string HiveFolder();
+// The folder path is in ("." for a bare name, "/" at the root).
+std::string FolderOf(const std::string& path);
+// Creates folder and its missing parents, private to the user; whoever
+// opens a file there finds out whether it worked.
+void MakeFolders(const std::string& folder);
 // After values that held secrets in the clear were stored protected: the copy
 // of the hive kept from before the last write becomes the current file, so
 // the secrets are readable nowhere.
