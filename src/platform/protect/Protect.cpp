@@ -64,13 +64,16 @@ bool ProtectData(const std::string& plain, std::string* blob) {
 bool UnprotectData(const std::string& blob, std::string* plain) {
     const Guarded key(kKeyBytes);
     if (!LoadKey(key) || blob.size() < kNonce + kTag) return false;
-    // One more byte, so that even an empty secret has memory of its own.
-    const Guarded opened(blob.size() - kNonce - kTag + 1);
-    if (!opened.get() || crypto_secretbox_open_easy(opened.get(), Bytes(blob) + kNonce, blob.size() - kNonce,
-                                                    Bytes(blob), key.get()) != 0)
+    // Opened straight into the string the caller keeps (and wipes): a
+    // guarded buffer in between would only add a copy.
+    std::string out(blob.size() - kNonce - kTag, '\0');
+    if (crypto_secretbox_open_easy(Bytes(out), Bytes(blob) + kNonce, blob.size() - kNonce, Bytes(blob),
+                                   key.get()) != 0) {
+        Wipe(out);
         return false;
+    }
     Wipe(*plain);
-    plain->assign(reinterpret_cast<const char*>(opened.get()), opened.size() - 1);
+    plain->swap(out);
     return true;
 }
 
