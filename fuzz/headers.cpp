@@ -21,7 +21,6 @@ bool HasControl(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const bool utf8 = fuzz::IsUtf8(text);
     for (const char* name : kNames) {
         const std::string shown = mail::HeaderText(text, name);
         FUZZ_CHECK(!HasControl(shown));
@@ -38,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
         if (found) FUZZ_CHECK(again == value);
     }
     const std::string decoded = mail::DecodeEncodedWords(text);
-    if (utf8) FUZZ_CHECK(fuzz::IsUtf8(decoded));
+    FUZZ_CHECK(fuzz::IsUtf8(decoded));  // raw 8-bit text read as Latin-1
     return 0;
 }
