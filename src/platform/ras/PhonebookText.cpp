@@ -6,14 +6,14 @@
 
 namespace ras {
 
-namespace {
-
 std::string Trim(const std::string& s) {
     const size_t b = s.find_first_not_of(" \t\r");
     if (b == std::string::npos) return {};
     const size_t e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
 }
+
+namespace {
 
 std::string StripComment(const std::string& line) {
     const std::string t = Trim(line);

@@ -10,6 +10,9 @@
 
 namespace ras {
 
+// s without blanks, tabs and CRs at its ends.
+std::string Trim(const std::string& s);
+
 // Reads the text: section(name, index) at each "[name]" line, where index
 // counts the distinct names in order of their first section (a name met
 // again stands for the same entry: its lines join the first), and key(key,

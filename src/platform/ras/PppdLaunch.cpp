@@ -90,8 +90,7 @@ std::string SupervisorProgram() {
 }
 
 DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
-                       const std::string& lockPath, const std::string& peer, const std::string& optionsText,
-                       pid_t* supervisor) {
+                       const std::string& lockPath, const std::string& peer, const std::string& optionsText) {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return ERROR_SUPERVISOR_CANNOT_RUN;
     // Above the descriptors the child's are moved to, so none is overwritten.
@@ -142,7 +141,6 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }).detach();
-    *supervisor = pid;
     return 0;
 }
 

@@ -41,8 +41,7 @@ std::string SupervisorProgram();
 // Starts the supervisor for the call handle of the state folder, with the
 // device as its standard input and the options on a pipe. 0 or a code.
 DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
-                       const std::string& lockPath, const std::string& peer, const std::string& optionsText,
-                       pid_t* supervisor);
+                       const std::string& lockPath, const std::string& peer, const std::string& optionsText);
 
 // The code of a call that pppd ended (status from kept::kExit) before the
 // link came up.

@@ -86,9 +86,8 @@ class PppdCall : public LineCall {
         // pppd's lock holds pppd's id from here; the supervisor drops it.
         if (!modem.HandOver()) return ERROR_HARDWARE_FAILURE;
         p.Keep(kept::kLock, modem.lockPath());
-        pid_t supervisor = 0;
         if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), modem.fd(), modem.lockPath(), m_entry.peer,
-                                       PppdOptionsText(m_request.user, m_request.password), &supervisor))
+                                       PppdOptionsText(m_request.user, m_request.password)))
             return e;
         if (!p.Reach(RASCS_Authenticate)) return ERROR_USER_DISCONNECTION;
         CallRecord outcome;

@@ -19,10 +19,6 @@ namespace ras {
 
 namespace {
 
-// How long a port takes to be free after a hang-up, as a modem's does, and
-// how long the service waits at most for a line that ends more slowly.
-constexpr clk::Ms kReleaseDelay = 1000;
-constexpr clk::Ms kReleaseBound = 7000;
 std::int64_t WallNow() {
     return static_cast<std::int64_t>(clk::Get().WallTime());
 }

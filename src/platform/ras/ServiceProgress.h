@@ -12,9 +12,14 @@ namespace ras {
 // How often a process looks at its calls for changes made by others, where
 // nothing tells it of them.
 inline constexpr clk::Ms kLookInterval = 1000;
+// How long a port takes to be free after a hang-up, as a modem's does, and
+// how long the service waits at most for a line that ends more slowly.
+inline constexpr clk::Ms kReleaseDelay = 1000;
+inline constexpr clk::Ms kReleaseBound = 7000;
 // How long a call waits for the port of its entry's previous call, which is
-// being released, and how often it looks meanwhile.
-inline constexpr clk::Ms kPortWait = 8000;
+// being released (as long as a release can take), and how often it looks
+// meanwhile.
+inline constexpr clk::Ms kPortWait = kReleaseDelay + kReleaseBound;
 inline constexpr clk::Ms kPortLook = 100;
 // The longest a connection's thread sleeps when only a change wakes it: kept
 // well inside what a real-time wait can measure.

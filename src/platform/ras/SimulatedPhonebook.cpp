@@ -43,13 +43,6 @@ namespace {
 
 constexpr clk::Ms kMaxSeconds = 7 * 24 * 3600;
 
-std::string Trim(const std::string& s) {
-    const size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return {};
-    const size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
-
 bool ParseOutcomes(const std::string& text, std::vector<SimulatedOutcome>* out, std::string* why) {
     out->clear();
     size_t pos = 0;
