@@ -1,7 +1,7 @@
 # Sourced by the mail benchmarks: a private Dovecot on a free port of
 # 127.0.0.1 with one mailbox "benchN" of N messages for each N in $sizes, all
 # with the password $password; it and the folder $dir go when the script
-# exits. Needs dovecot, python3 and setsid.
+# exits; and median, of numbers one a line. Needs dovecot, python3 and setsid.
 for tool in dovecot python3 setsid; do
   command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed (scripts/setup.sh bench installs it)" >&2; exit 2; }
 done
@@ -114,3 +114,6 @@ for _ in range(200):
         time.sleep(0.05)
 sys.exit(1)
 PY
+
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

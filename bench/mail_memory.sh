@@ -25,7 +25,6 @@ sizes=500
 # The first visit builds Dovecot's index of the mailbox.
 QL_BENCH_PASSWORD=$password "${builds[0]}/bench/bench_mail_check" "127.0.0.1:$port" bench500 1 >/dev/null 2>&1
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 declare -A first last growth
 cases="new-mail unchanged"
 for _ in $(seq "$runs"); do

@@ -49,7 +49,6 @@ fetchmail_check() {
 }
 
 now() { date +%s.%N; }
-median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 inner() { awk -v line="$2" 'NR == line { print $4 }' "$1"; }
 
 declare -A result
@@ -91,10 +90,6 @@ for n in $sizes; do
   printf '  %-46s %8.3f s\n' "fetchmail -c" "${result[$n,fetchmail_check]}"
   if [[ $programs == *background_check* ]]; then
     printf '  %-46s %8.3f s\n' "background check: timer 12's tick to the notice" "${result[$n,background_check]}"
-    QL_BENCH_PASSWORD=$password "$check_bin" "127.0.0.1:$port" "$user" "${QL_BENCH_CHECKS:-100}" >"$dir/check.out"
-    read -r _ _ _ _ _ rss1 _ rssn _ checks <"$dir/check.out"
-    printf '  %-46s %s KiB after the first, %s KiB after %s\n' "background check: resident memory" "$rss1" "$rssn" \
-      "$checks"
   fi
   ratio() { python3 -c "print('%.2f' % (${result[$n,$1]} / ${result[$n,$2]}))"; }
   within() { python3 -c "import sys; sys.exit(0 if ${result[$n,$1]} <= $3 * ${result[$n,$2]} else 1)"; }

@@ -16,6 +16,8 @@ wake-ups   the headless program dials at start-up and stays connected; its
            run by run (A B A B), medians."""
 import argparse, os, pty, signal, statistics, subprocess, tempfile, threading, time
 
+from idle_wakeups import threads  # the same count of context switches, thread by thread
+
 HIVE = """REGEDIT4
 
 [HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]
@@ -96,22 +98,8 @@ def overhead(build, runs):
     return figures
 
 
-def per_thread(pid):
-    """{tid: (name, context switches)} of the live threads of pid."""
-    out = {}
-    for tid in os.listdir(f"/proc/{pid}/task"):
-        try:
-            with open(f"/proc/{pid}/task/{tid}/status") as f:
-                fields = dict(l.split(":", 1) for l in f if ":" in l)
-            out[tid] = (fields["Name"].strip(),
-                        int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"]))
-        except FileNotFoundError:
-            pass
-    return out
-
-
 def switches(pid):
-    return sum(n for _, n in per_thread(pid).values())
+    return sum(n for _, n in threads(pid).values())
 
 
 def supervisors():
@@ -138,9 +126,9 @@ def wakeups(build, line, minutes):
         try:
             time.sleep(8)  # dialled and connected
             sups = supervisors() if line == "pppd" else []
-            before, sup0, t0 = per_thread(p.pid), sum(switches(s) for s in sups), time.monotonic()
+            before, sup0, t0 = threads(p.pid), sum(switches(s) for s in sups), time.monotonic()
             time.sleep(minutes * 60)
-            after, sup1, t1 = per_thread(p.pid), sum(switches(s) for s in sups), time.monotonic()
+            after, sup1, t1 = threads(p.pid), sum(switches(s) for s in sups), time.monotonic()
         finally:
             p.send_signal(signal.SIGTERM)
             p.wait(timeout=30)
@@ -152,9 +140,9 @@ def wakeups(build, line, minutes):
             connected = "Connected to Internet." in f.read()
     modem.stop = True
     span = (t1 - t0) / 60
-    threads = {tid: (name, n - before.get(tid, ("", 0))[1]) for tid, (name, n) in after.items()}
-    busiest = sorted(((n / span, name) for name, n in threads.values() if n), reverse=True)[:4]
-    return sum(n for _, n in threads.values()) / span, (sup1 - sup0) / span, connected, busiest
+    counted = {tid: (name, n - before.get(tid, ("", 0))[1]) for tid, (name, n) in after.items()}
+    busiest = sorted(((n / span, name) for name, n in counted.values() if n), reverse=True)[:4]
+    return sum(n for _, n in counted.values()) / span, (sup1 - sup0) / span, connected, busiest
 
 
 def main():
