@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds QuorLine with its tests and runs them all (each case its own process).
-# QL_BUILD_DIR picks the build folder, QL_CMAKE_ARGS adds CMake options.
+# QL_BUILD_DIR picks the build folder, QL_CMAKE_ARGS adds CMake options,
+# QL_SETUP the set-up purpose (scripts/setup.sh; test unless set).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh "${QL_SETUP:-test}"

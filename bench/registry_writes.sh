@@ -11,11 +11,9 @@ bin=$build/bench/bench_registry_writes
 [ -x "$bin" ] || { echo "no $bin: build the target bench_registry_writes first" >&2; exit 2; }
 
 results=$(for _ in $(seq "$runs"); do "$bin"; done)
-status=0
 for round in new changed unchanged; do
   median=$(echo "$results" | awk -v r=$round '$1 == r { print $3 }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
   writes=$(echo "$results" | awk -v r=$round '$1 == r { print $2; exit }')
   printf '%-9s %s writes: %.3f s (median of %s)\n' "$round" "$writes" "$median" "$runs"
 done
 echo "$results" | awk '$1 == "hive_bytes" { print "hive file: " $2 " bytes"; exit }'
-exit $status

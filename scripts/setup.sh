@@ -13,7 +13,8 @@
 set -euo pipefail
 purpose=${1:-test}
 
-# One list per purpose; each purpose also gets the lists before it.
+# One list per purpose; the case below says which lists each purpose adds to
+# its own (every one builds the program, so every one has the run list).
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)

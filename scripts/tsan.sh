@@ -9,10 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${QL_TSAN_BUILD_DIR:-build-tsan}
+# Each suite brings the programs it starts (tests/CMakeLists.txt).
 suites=(test_reg test_ras test_win test_mail test_scenarios)
-# The programs those suites start: ours, our tools, the stand-in pppd.
-programs=(quorline fake-pppd)
-for tool in src/platform/*/tools/*.cpp; do programs+=("$(basename "$tool" .cpp)"); done
 # Tests that cannot run under the checker, each with the reason.
 skip=(
   # They start the line tool through QProcess, which forks with
@@ -25,7 +23,7 @@ skip=(
   '^PppdTest\.ALaterProcessFindsTheConnectionAndHangsItUp$'
 )
 cmake -S . -B "$build" -G Ninja -DQL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target "${suites[@]}" "${programs[@]}"
+cmake --build "$build" --target "${suites[@]}"
 export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp halt_on_error=1 second_deadlock_stack=1"
 # The runtime needs a memory layout that strong address randomisation (a
 # kernel with vm.mmap_rnd_bits above 28) can break; then it runs without.

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The manual page names every option and environment variable that --help
-# lists. Usage: check_manual.sh PROGRAM MANUAL
+# lists, and the version --version gives. Usage: check_manual.sh PROGRAM MANUAL
 set -euo pipefail
 help=$("$1" --help)
 manual=$(sed 's/\\-/-/g' "$2")
@@ -11,4 +11,9 @@ for word in $(grep -oE '(^|[ ,])-(-[a-z]+|[a-zA-Z])\b|\b[A-Z][A-Z_]{3,}\b' <<<"$
     missing=1
   fi
 done
+version=$("$1" --version)
+if ! head -n 1 "$2" | grep -qF "\"$version\""; then
+  echo "the manual page's title line does not give \"$version\"" >&2
+  missing=1
+fi
 exit $missing
