@@ -1,6 +1,7 @@
 // The main window's destruction and first showing: the owned dialogs close
 // first, the placement is stored on the way out and restored at the first
 // showing of the next run, with "Always on top" and "Minimize start".
+#include "app/CloseOwned.h"
 #include "app/MainDlg.h"
 #include "mail/CheckMailDlg.h"
 #include "mail/NewMailDlg.h"
@@ -13,15 +14,6 @@
 namespace {
 constexpr char kCaption[] = "QuorLine";
 bool g_shownOnce = false;  // the first showing of this run has been handled
-
-// Closes an owned dialog (hiding it, for a modeless one) and deletes it.
-template <class Dialog>
-void CloseOwned(Dialog*& dialog) {
-    if (!dialog) return;
-    if (dialog->m_hWnd) dialog->SendMessage(WM_CLOSE);
-    delete dialog;
-    dialog = nullptr;
-}
 }  // namespace
 
 void CMainDlg::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "mail/CheckMailDlg.h"
 
+#include "app/CloseOwned.h"
 #include "app/MainDlg.h"
 #include "platform/afx/DataExchange.h"
 #include "platform/afx/WinApp.h"
@@ -135,11 +136,7 @@ BOOL CCheckMailDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
 }
 
 void CMainDlg::OnCheckEmailNow() {
-    if (m_checkMailDlg) {
-        m_checkMailDlg->SendMessage(WM_CLOSE);
-        delete m_checkMailDlg;
-        m_checkMailDlg = nullptr;
-    }
+    CloseOwned(m_checkMailDlg);
     auto* dlg = new CCheckMailDlg(this);
     dlg->Create(ids::kCheckMailDialog, this);
     m_checkMailDlg = dlg;

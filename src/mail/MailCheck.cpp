@@ -2,6 +2,7 @@
 // up and hands the summary to the main window, which waits for it with
 // timer 16 and announces a summary that differs from the last one. On a
 // connection the schedule dialled, the line goes down again afterwards.
+#include "app/CloseOwned.h"
 #include "app/MainDlg.h"
 #include "mail/MailboxSweep.h"
 #include "mail/NewMailDlg.h"
@@ -74,11 +75,7 @@ void CMainDlg::OnMailWorkerWait() {
     BOOL newMail = !m_mailSummary.empty() && m_mailSummary != m_lastMailSummary;
     if (newMail) {
         ::Beep(0, 0);
-        if (m_notice) {
-            m_notice->SendMessage(WM_CLOSE);
-            delete m_notice;
-            m_notice = nullptr;
-        }
+        CloseOwned(m_notice);
         auto* notice = new CNewMailDlg(this);
         notice->m_scheduled = m_scheduleDial ? TRUE : FALSE;
         notice->Create(ids::kNewMailDialog, this);
