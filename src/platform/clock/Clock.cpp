@@ -69,6 +69,12 @@ void EndWait(const std::shared_ptr<Wait::State>& state, bool byClock) {
     {
         std::lock_guard lock(state->mutex);
         if (state->fired || state->woken || state->ending) return;
+        if (!state->armed) {
+            // Nobody waits (not yet, or no more): a Wake is kept for the
+            // next Until, and there is no activity to count again.
+            if (!byClock) state->woken = true;
+            return;
+        }
         state->ending = true;
         counts = state->counts;
     }
@@ -103,14 +109,16 @@ bool Wait::For(Ms delay, Activity& activity) {
 
 bool Wait::Until(Ms due, Activity& activity) {
     Clock& clock = Get();
+    const bool over = clock.Now() >= due;  // read first: the clock's lock comes before ours
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->woken) return false;
         m_state->fired = false;
         m_state->ending = false;
+        if (over) return true;
         m_state->counts = activity.m_active && !activity.m_suspended;
+        m_state->armed = true;
     }
-    if (clock.Now() >= due) return true;
     // Register while still counted, then suspend: the test clock never sees
     // a moment of quiet in which this wait is not yet known to it. Should it
     // fire the wait in between, EndWait counts the waiter again and the
@@ -127,6 +135,7 @@ bool Wait::Until(Ms due, Activity& activity) {
         if (!m_state->woken) m_state->fired = true;
     }
     bool reached = m_state->fired;
+    m_state->armed = false;
     lock.unlock();
     clock.RemoveWait(m_state);
     if (counts) activity.Resume();

@@ -12,6 +12,7 @@ struct Wait::State {
     bool woken = false;   // Wake() came first
     bool ending = false;  // being ended; the flag above follows
     bool counts = false;  // the waiter holds an activity, resumed by whoever ends the wait
+    bool armed = false;   // a waiter is in Until past its first look: only then is it counted again
 };
 
 // Ends a pending wait; resumes the waiter's activity on its behalf, so the
