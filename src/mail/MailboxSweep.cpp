@@ -49,6 +49,11 @@ void CMailboxSweep::Ended(const CString& why) {
 
 BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
     if (!OnServer(entry)) return FALSE;
+    // An empty PASS in place of one that cannot be opened would be a wrong login.
+    if (entry.unopened) {
+        Fail(entry, "the stored password cannot be opened");
+        return OnLoginFailed() && OnServerDone();
+    }
     // The client goes (and its socket closes) when the server is done.
     CPop3Client client;
     Prepare(client);

@@ -276,7 +276,11 @@ void Tell(const std::string& notice) {
 
 LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
     const std::string shown = HivePath();  // what the user knows it by
-    const std::string target = HiveTarget(shown);
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;  // no lock file beside a device or a folder
+    }
     Loaded loaded;
     {
         FileLock lock(target, false);
@@ -298,7 +302,11 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
 
 LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& write) {
     const std::string shown = HivePath();
-    const std::string target = HiveTarget(shown);
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;
+    }
     std::string notice;
     LONG result = ERROR_SUCCESS;
     {
@@ -339,7 +347,8 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
 }
 
 void HiveStore::RenewBackup() {
-    const std::string target = HiveTarget(HivePath());
+    const std::string target = ResolvedHivePath();
+    if (!HiveRefusal().empty()) return;
     FileLock lock(target, true);
     if (lock.held()) RenewHiveBackup(target);
 }
