@@ -205,6 +205,16 @@ TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {
     EXPECT_NE(message.find("\"Settings\""), std::string::npos) << message;
     EXPECT_EQ(message.find("[property sheet]"), std::string::npos) << message;
     EXPECT_NE(ReadAll(hive).find("\"version\"=\"3.01\""), std::string::npos) << ReadAll(hive);
+
+    // The next start has nothing to dial and no mail to check: it says so
+    // and ends the same way, instead of waiting for good.
+    std::ofstream(dir + "/simulated-line.conf") << "# no entries\n";
+    status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadAll(err);
+    message = ReadAll(err);
+    EXPECT_NE(message.find("nothing to do"), std::string::npos) << message;
+    EXPECT_NE(message.find(hive), std::string::npos) << message;
 }
 
 }  // namespace
