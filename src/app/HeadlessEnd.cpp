@@ -26,22 +26,34 @@ BOOL CMainDlg::HasNothingToDo() const {
     return NextNumber(t->plan, index).empty();
 }
 
+namespace {
+// What the user can do about it.
+CString SetUpAdvice(const char* start) {
+    return CString(start) + " settings into " + reg::HivePath() +
+           " (the README's section \"Settings\" shows how), then start it again.";
+}
+}  // namespace
+
 void CMainDlg::EndHeadlessFirstRun() {
-    EndHeadless("QuorLine is not set up yet.");
+    const std::string aside = reg::HiveSetAside();
+    if (aside.empty()) {
+        EndHeadless("QuorLine is not set up yet. " + SetUpAdvice("Write its"));
+        return;
+    }
+    // The settings were lost to a file that could not be read, not never made.
+    EndHeadless("QuorLine has no settings: its settings file could not be read and has been kept as " +
+                aside + ". Mend that file and copy it back, or write the" + SetUpAdvice(""));
 }
 
 void CMainDlg::EndHeadlessIdle() {
     EndHeadless(
         "QuorLine has nothing to do: no phonebook entry or phone number to dial and no mail account to "
-        "check.");
+        "check. " +
+        SetUpAdvice("Write its"));
 }
 
-void CMainDlg::EndHeadless(const CString& why) {
-    std::fprintf(
-        stderr,
-        "quorline: %s Write its settings into %s (the README's section \"Settings\" shows how), then "
-        "start it again.\n",
-        why.c_str(), reg::HivePath().c_str());
+void CMainDlg::EndHeadless(const CString& text) {
+    std::fprintf(stderr, "quorline: %s\n", text.c_str());
     std::fflush(stderr);
     if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
     EndDialog(1);
