@@ -137,7 +137,12 @@ class CMainDlg : public CDialog {
 
   private:
     void ReadCallSettings();
+    void StoreStartupDefaults();
+    // app/HeadlessEnd.cpp: a headless run that cannot do anything ends.
+    BOOL HasNothingToDo() const;
     void EndHeadlessFirstRun();
+    void EndHeadlessIdle();
+    void EndHeadless(const CString& text);
     std::size_t m_logSeen = 0;  // how much of m_log the last refresh saw
     int m_dialToneTicks = 0;    // ticks of timer 18 since it was started
     static const afx::MessageMap<CMainDlg>& Messages();

@@ -107,6 +107,8 @@ void CMainDlg::OnDial() {
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
     m_connection = reg.ReadString(settings::kConnection);
     m_limitedTime = static_cast<int>(reg.ReadNumber(settings::kLimitedTime));
+    // A limit of 0 would end every call at once: 0 stands for the default.
+    if (m_limitedTime == 0) m_limitedTime = settings::kDefaultLimitedTime;
     ReadCallSettings();
     PlaceCall();
 }

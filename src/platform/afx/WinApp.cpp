@@ -58,7 +58,9 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         std::fprintf(stderr, "quorline: cannot open the display %s; --headless runs without one\n",
                      g_startingDisplay);
         std::fflush(stderr);
-        std::_Exit(1);
+        // Quick: the toolkit is half made; what the program registered for
+        // a quick exit (a throwaway folder) still goes.
+        std::quick_exit(1);
     }
     // Headless, standard error carries the program's boxes and messages only.
     if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
@@ -216,7 +218,7 @@ int AfxWinMain(int argc, char** argv) {
     win::StopWindowThread();
     if (afx::RunningThreads() > 0) {
         std::fflush(nullptr);
-        std::_Exit(code);
+        std::quick_exit(code);
     }
     return code;
 }

@@ -65,5 +65,7 @@ void MakeFolders(const std::string& folder);
 // of the hive kept from before the last write becomes the current file, so
 // the secrets are readable nowhere.
 void RenewBackup();
+// Where this process kept a hive file that could not be read, when it did.
+std::string HiveSetAside();
 
 }  // namespace reg
