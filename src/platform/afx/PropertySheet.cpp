@@ -100,6 +100,7 @@ BOOL CPropertySheet::OnInitDialog() {
                        reinterpret_cast<LPARAM>(&item));
     }
     int start = static_cast<int>(m_startPage) < GetPageCount() ? static_cast<int>(m_startPage) : 0;
+    win::InstallSheetKeys(m_hWnd, tab);
     ShowPage(start);
     return TRUE;
 }
@@ -118,11 +119,14 @@ void CPropertySheet::PageChanged() {
 void CPropertySheet::ShowPage(int index) {
     CPropertyPage* page = GetPage(index);
     if (!page) return;
+    // Turning pages from the tab bar leaves the focus on the tabs.
+    bool onTabs = win::HasFocus(::GetDlgItem(m_hWnd, kTabControl));
     if (CPropertyPage* current = GetActivePage(); current && current->m_hWnd) current->ShowWindow(SW_HIDE);
     m_active = index;
     ::SendMessageA(::GetDlgItem(m_hWnd, kTabControl), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (!page->m_hWnd && !page->CreatePage(this, m_pageX, m_pageY)) return;
     page->ShowWindow(SW_SHOW);
+    if (!onTabs) win::FocusFirstControl(page->m_hWnd);
     page->OnSetActive();
 }
 

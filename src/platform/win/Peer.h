@@ -45,6 +45,12 @@ void InstallControlInput(QWidget* peer, HWND control);
 std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the default processing ran for the input message last delivered.
 bool TakeDefaultInput();
+// A property sheet's page keys: Ctrl+Tab, Ctrl+PgDn and back.
+void InstallSheetKeys(HWND sheet, HWND tabControl);
+// The focus to a dialog's first control that takes it.
+void FocusFirstControl(HWND dialog);
+// Whether the focus is on the window or one of its controls.
+bool HasFocus(HWND window);
 // Shows a dialog's extended styles (the title bar's help button).
 void SyncExStyle(Window* w);
 
