@@ -1,5 +1,6 @@
 // Builds a dialog's widgets from its template, at positions converted from
 // dialog units with the dialog's font.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -199,8 +200,37 @@ QWidget* MakeControl(Window* w, QWidget* parent, DialogWidget* dialog) {
     return MakeStatic(w, parent);
 }
 
+QWidget* ControlPeer(Window* dlg, int id) {
+    for (HWND c : dlg->children)
+        if (Window* cw = Find(c); cw && cw->id == id) return cw->peer;
+    return nullptr;
+}
+
+// A screen reader names a control by its caption: a label is made its
+// buddy, so the name and the label's mnemonic come from the toolkit; other
+// captions, and the toolkit's kinds that read no buddy (lists), get the name.
+void NameControls(Window* dlg, const res::DialogTemplate& t, const std::vector<QWidget*>& made) {
+    for (std::size_t i = 0; i < t.controls.size(); ++i) {
+        const res::ControlTemplate& c = t.controls[i];
+        QWidget* target = c.captionOf ? ControlPeer(dlg, c.captionOf) : made[i];
+        if (!target || !made[i]) continue;
+        if (!c.name.empty()) {
+            target->setAccessibleName(ToQt(c.name));
+            continue;
+        }
+        if (!c.captionOf) continue;
+        auto* label = qobject_cast<QLabel*>(made[i]);
+        if (label) label->setBuddy(target);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(target);
+        if (!label || !named || named->text(QAccessible::Name).isEmpty())
+            target->setAccessibleName(ToQt(c.text).remove('&').trimmed());
+    }
+}
+
 void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widget, const Units& units) {
+    std::vector<QWidget*> made;
     for (const auto& c : t.controls) {
+        made.push_back(nullptr);
         Window* cw = CreateWindowObject(c.className, dlg->handle, c.id, c.style);
         if (!cw) continue;
         cw->text = c.text;
@@ -212,7 +242,9 @@ void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widg
         peer->setEnabled(cw->enabled);
         InstallControlInput(peer, cw->handle);
         cw->peer = peer;
+        made.back() = peer;
     }
+    NameControls(dlg, t, made);
 }
 
 }  // namespace
