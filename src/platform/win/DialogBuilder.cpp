@@ -3,8 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -17,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/win/DialogUnits.h"
 #include "platform/win/DialogWidget.h"
 #include "platform/win/Icons.h"
 #include "platform/win/MenuBar.h"
@@ -33,32 +32,6 @@ void SendCommand(HWND control, WORD code) {
 }
 
 namespace {
-
-// "MS Sans Serif" and its kin are the desktop's sans serif here.
-QFont DialogFont(const res::DialogTemplate& t) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (t.font.empty() || t.font.find("Sans Serif") != std::string::npos || t.font == "MS Shell Dlg")
-        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
-    else {
-        font.setFamily(QString::fromStdString(t.font));
-        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
-    }
-    return font;
-}
-
-struct Units {
-    double x, y;  // pixels per dialog unit
-    explicit Units(const QFont& font) {
-        QFontMetrics fm(font);
-        int avg = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
-        x = avg / 4.0;
-        y = fm.height() / 8.0;
-    }
-    QRect Rect(int l, int t, int w, int h) const {
-        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5),
-                     static_cast<int>(w * x + 0.5), static_cast<int>(h * y + 0.5));
-    }
-};
 
 QWidget* MakeButton(Window* w, QWidget* parent) {
     HWND h = w->handle;
@@ -238,6 +211,7 @@ void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widg
         cw->enabled = !(c.style & WS_DISABLED);
         QWidget* peer = MakeControl(cw, widget->client(), widget);
         peer->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
+        FitText(peer, units.Rect(0, 0, 4, 0).width());
         peer->setVisible(cw->visible);
         peer->setEnabled(cw->enabled);
         InstallControlInput(peer, cw->handle);
@@ -290,6 +264,10 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     return handle;
 }
 
+QSize TemplateSize(const res::DialogTemplate& t) {
+    return Units(DialogFont(t)).Rect(0, 0, t.w, t.h).size();
+}
+
 HWND BuildChildDialog(const res::DialogTemplate& t, HWND parent, int x, int y) {
     Window* owner = Find(parent);
     if (!owner || !owner->client) return nullptr;
@@ -303,8 +281,7 @@ HWND BuildChildDialog(const res::DialogTemplate& t, HWND parent, int x, int y) {
     dlg->peer = widget;
     dlg->client = widget->client();
     BuildControls(dlg, t, widget, units);
-    QRect r = units.Rect(x, y, t.w, t.h);
-    widget->setGeometry(r);
+    widget->setGeometry(QRect(QPoint(x, y), units.Rect(0, 0, t.w, t.h).size()));
     widget->setVisible(false);
     return dlg->handle;
 }
