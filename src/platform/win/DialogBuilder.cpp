@@ -237,7 +237,10 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     widget->setFont(font);
     Units units(font);
     widget->setWindowTitle(ToQt(t.caption));
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // A modal frame is a dialog to the window manager: moved and closed, never
+    // minimised or maximised.
+    Qt::WindowFlags flags =
+        (t.style & DS_MODALFRAME ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (t.style & WS_MINIMIZEBOX && t.style & WS_SYSMENU && !(t.style & DS_MODALFRAME))
         flags |= Qt::WindowMinimizeButtonHint;
     if (t.style & WS_THICKFRAME && !(t.style & DS_MODALFRAME)) flags |= Qt::WindowMaximizeButtonHint;
