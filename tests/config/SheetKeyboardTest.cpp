@@ -2,6 +2,7 @@
 // window system hands them over (to the focus widget, shortcuts first).
 #include <QApplication>
 #include <QTest>
+#include <QWhatsThis>
 
 #include "config/SheetDriver.h"
 
@@ -125,6 +126,29 @@ TEST(SheetKeys, EscapeIsCancel) {
         });
     });
     EXPECT_EQ(Setting(kNormal, kNumbersKey), "");
+}
+
+// The title bar's "?" is the window manager's to draw, so the sheet also
+// answers Shift+F1: the next click on a control asks for its pop-up topic.
+TEST(SheetKeys, ShiftF1AndAClickAskForTheControlsTopic) {
+    Scenario s;
+    s.Run([&s](Scenario&) {
+        WithSheet(s, [&s](Sheet& sheet) {
+            Activate(sheet);
+            sheet.Tab(1);
+            Press(sheet, Qt::Key_F1, Qt::ShiftModifier);
+            ASSERT_TRUE(QWhatsThis::inWhatsThisMode());
+            QTest::mouseClick(sheet.Peer(ids::kKeepIcqAlive), Qt::LeftButton);
+            auto boxes = s.modals().boxes();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].helpContext, 394263u);  // the "Keep ICQ Online" box's topic
+            EXPECT_FALSE(QWhatsThis::inWhatsThisMode());
+            EXPECT_FALSE(sheet.Checked(ids::kKeepIcqAlive));  // the click asked; it did not tick
+            QTest::mouseClick(sheet.Peer(ids::kKeepIcqAlive), Qt::LeftButton);
+            EXPECT_TRUE(sheet.Checked(ids::kKeepIcqAlive));
+            EXPECT_EQ(s.modals().boxes().size(), 1u);
+        });
+    });
 }
 
 }  // namespace

@@ -187,6 +187,9 @@ class ControlInput : public QObject {
                 return true;
             case QEvent::WhatsThis:
                 AskHelp(w);
+                // Taken but not accepted: the toolkit then ends the "?" mode
+                // when the button comes up, so one click asks once.
+                event->ignore();
                 return true;
             default:
                 return false;

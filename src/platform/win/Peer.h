@@ -57,7 +57,8 @@ void InstallControlInput(QWidget* peer, HWND control);
 std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the default processing ran for the input message last delivered.
 bool TakeDefaultInput();
-// A property sheet's page keys: Ctrl+Tab, Ctrl+PgDn and back.
+// A property sheet's page keys (Ctrl+Tab, Ctrl+PgDn and back) and Shift+F1
+// for the "?" mode.
 void InstallSheetKeys(HWND sheet, HWND tabControl);
 // The focus to a dialog's first control that takes it.
 void FocusFirstControl(HWND dialog);

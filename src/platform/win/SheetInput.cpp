@@ -1,9 +1,11 @@
 // A property sheet's own keys: its tabs are a bare tab bar, which knows no
-// page keys, so the sheet binds them itself.
+// page keys, and the toolkit binds no key to the "?" mode, so the sheet
+// binds both itself.
 #include <QApplication>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabBar>
+#include <QWhatsThis>
 
 #include "platform/win/Peer.h"
 
@@ -45,6 +47,9 @@ void InstallSheetKeys(HWND sheet, HWND tabControl) {
         QObject::connect(shortcut, &QShortcut::activated,
                          [tabControl, step = b.step] { Turn(tabControl, step); });
     }
+    // The "?" of the title bar is only drawn by some window managers.
+    auto* help = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1), w->peer);
+    QObject::connect(help, &QShortcut::activated, [] { QWhatsThis::enterWhatsThisMode(); });
 }
 
 bool HasFocus(HWND window) {
