@@ -21,6 +21,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium
 desktop_packages=(xvfb openbox xdotool x11-utils)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 test_packages+=("${desktop_packages[@]}")
+test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3)
