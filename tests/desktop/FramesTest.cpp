@@ -37,8 +37,12 @@ void ExpectModalFrame(const DesktopSession& session, DesktopSession::Window w, c
     EXPECT_NE(type.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << what << ": " << type;
     auto motif = MotifHints(session, w);
     ASSERT_GE(motif.size(), 3u) << what << ": no Motif hints";
-    if (motif[0] & 1) EXPECT_EQ(motif[1] & (kFuncMinimize | kFuncMaximize), 0u) << what << ": functions";
-    if (motif[0] & 2) EXPECT_EQ(motif[2] & (kDecorMinimize | kDecorMaximize), 0u) << what << ": buttons";
+    if (motif[0] & 1) {
+        EXPECT_EQ(motif[1] & (kFuncMinimize | kFuncMaximize), 0u) << what << ": functions";
+    }
+    if (motif[0] & 2) {
+        EXPECT_EQ(motif[2] & (kDecorMinimize | kDecorMaximize), 0u) << what << ": buttons";
+    }
     std::string actions = Property(session, w, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << what << ": " << actions;
     EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << what << ": " << actions;
