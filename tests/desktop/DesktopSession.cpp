@@ -1,5 +1,6 @@
 #include "desktop/DesktopSession.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +14,15 @@
 #include <thread>
 
 namespace {
+
+// In a forked child: what a display server or window manager prints is not the test's.
+void Silence(int fd) {
+    int null = open("/dev/null", O_WRONLY);
+    if (null >= 0 && null != fd) {
+        dup2(null, fd);
+        close(null);
+    }
+}
 using Clock = std::chrono::steady_clock;
 
 bool Installed(const char* tool) {
@@ -86,7 +96,7 @@ bool DesktopSession::Start() {
     m_xvfb = fork();
     if (m_xvfb == 0) {
         close(fds[0]);
-        std::freopen("/dev/null", "w", stderr);
+        Silence(STDERR_FILENO);
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
@@ -115,8 +125,8 @@ bool DesktopSession::Start() {
     mkdir(home.c_str(), 0700);
     m_wm = fork();
     if (m_wm == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
+        Silence(STDOUT_FILENO);
+        Silence(STDERR_FILENO);
         setenv("DISPLAY", m_display.c_str(), 1);
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
