@@ -8,9 +8,10 @@
 #include "platform/afx/Wnd.h"
 
 struct StartupOptions {
-    bool headless = false;  // no window shown; log lines to standard output
-    std::string hive;       // hive file; empty: the default
-    std::string line;       // Remote Access line backend; empty: the setting
+    bool headless = false;             // no window shown; log lines to standard output
+    std::string hive;                  // hive file; empty: the default
+    std::string line;                  // Remote Access line backend; empty: the setting
+    std::vector<std::string> toolkit;  // the toolkit's own options, for it
 };
 
 class CWinApp {
