@@ -1,6 +1,7 @@
 // One instance per settings file, with two processes: a second start on the
-// same hive brings the first one's window forward, or (headless) says that
-// one runs; other hives run side by side.
+// same hive brings the first one's window forward, or (headless, or beside a
+// headless first) says that one runs and ends with a status of its own;
+// other hives run side by side.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -12,14 +13,21 @@ const ProgramRun::Environment kHeadless = {{"QT_QPA_PLATFORM", "offscreen"}};
 const ProgramRun::Environment kDesktop = {
     {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}, {"QUORLINE_TRACE_SHOWN", "1"}};
 
-TEST(Instance, HeadlessSecondStartOnTheSameHiveSaysWhoRunsAndEndsWithStatusOne) {
+// The status the user service lists as one a restart does not mend.
+constexpr int kAlreadyRunning = 3;
+
+TEST(Instance, HeadlessSecondStartOnTheSameHiveSaysWhoRunsAndEndsWithAStatusOfItsOwn) {
     ProgramRun first({"--headless"}, kHeadless);
     ASSERT_TRUE(ProgramRun::WaitFor(first.err, "[message box]")) << ProgramRun::ReadAll(first.err);
-    ProgramRun second({"--headless"}, kHeadless);
-    EXPECT_EQ(second.Wait(30), 1);
-    EXPECT_EQ(ProgramRun::ReadAll(second.err), "quorline: QuorLine is already running on the settings " +
-                                                   first.hive + " (process " + std::to_string(first.pid) +
-                                                   ")\n");
+    const std::string running = "quorline: QuorLine is already running on the settings " + first.hive +
+                                " (process " + std::to_string(first.pid) + ")\n";
+    // Headless, or a window beside the headless service: neither can show it.
+    for (const ProgramRun::Environment& env : {kHeadless, kDesktop}) {
+        ProgramRun second(
+            env == kHeadless ? std::vector<std::string>{"--headless"} : std::vector<std::string>{}, env);
+        EXPECT_EQ(second.Wait(30), kAlreadyRunning);
+        EXPECT_EQ(ProgramRun::ReadAll(second.err), running);
+    }
     // Another hive is another instance.
     ProgramRun other({"--headless"}, kHeadless, "other");
     ASSERT_TRUE(ProgramRun::WaitFor(other.err, "[message box]")) << ProgramRun::ReadAll(other.err);

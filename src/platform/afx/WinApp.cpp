@@ -99,7 +99,8 @@ void BringForward() {
 }
 
 // -1 when this process runs on the hive, else the exit status: 0 once the
-// running instance has shown its window, 1 when it is there but cannot.
+// running instance has shown its window, kExitAlreadyRunning when it is
+// there but cannot (it is headless, or its window does not answer).
 int ClaimHive(afx::Instance& instance, bool headless) {
     const std::string hive = reg::HivePath();
     switch (instance.Take(hive)) {
@@ -116,7 +117,7 @@ int ClaimHive(afx::Instance& instance, bool headless) {
     if (!headless && instance.AskToShow()) return 0;
     std::fprintf(stderr, "quorline: QuorLine is already running on the settings %s (process %ld)\n",
                  hive.c_str(), instance.runningPid());
-    return 1;
+    return kExitAlreadyRunning;
 }
 
 // A window system named on the command line counts as one to show the

@@ -36,6 +36,11 @@ class CWinApp {
     int m_exitCode = 0;
 };
 
+// The exit status of a start that finds an instance running on the same
+// settings and cannot bring it forward: a status of its own, so a service
+// manager can tell it from a failure that a restart may mend.
+constexpr int kExitAlreadyRunning = 3;
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
