@@ -13,7 +13,7 @@ for word in $(grep -oE '(^|[ ,(])-(-?[a-z]{2,}|[a-zA-Z])\b|\b[A-Z][A-Z_]{3,}\b' 
   fi
 done
 version=$("$1" --version)
-if ! head -n 1 "$2" | grep -qF "\"$version\""; then
+if ! grep -m 1 '^\.TH' "$2" | grep -qF "\"$version\""; then
   echo "the manual page's title line does not give \"$version\"" >&2
   missing=1
 fi

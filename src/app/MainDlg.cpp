@@ -185,8 +185,9 @@ BOOL CMainDlg::OnInitDialog() {
 void CMainDlg::EndHeadlessFirstRun() {
     // Nobody can see the sheet: say what to do and end, so a service manager sees it.
     std::fprintf(stderr,
-                 "quorline: QuorLine is not set up yet. Write its settings into %s (the README's section "
-                 "\"Settings\" shows how), then start it again.\n",
+                 "quorline: QuorLine is not set up yet. Write its settings into %s (the section SETTINGS of "
+                 "'man quorline' shows how, as does the section \"Settings\" of the README, installed in "
+                 "/usr/share/doc/quorline), then start it again.\n",
                  reg::HivePath().c_str());
     std::fflush(stderr);
     if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
