@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Parse times of large inputs (bench_parse_sizes), as medians of several
+# Parse times of large inputs (bench_parse_sizes), and the import of a
+# number list on one line against one a line, as medians of several
 # runs; given a second build of the program (say an older one), the two are
 # run in turn, A B A B, since the machine is shared and drifts.
 # Usage: bench/parse_sizes.sh [RUNS] [MEGABYTES] [OTHER_BUILD_DIR]
@@ -18,7 +19,7 @@ results=$(for _ in $(seq "$runs"); do
 done)
 for i in "${!programs[@]}"; do
   echo "${programs[$i]}:"
-  for figure in hive_parse hive_first_read line_sections; do
+  for figure in hive_parse hive_first_read line_sections import_one_line import_a_line_each; do
     times=$(echo "$results" | awk -v i="$i" -v f=$figure '$1 == i && $2 == f && $NF ~ /^[0-9.]+$/ { print $NF }')
     if [ -z "$times" ]; then
       echo "$results" | awk -v i="$i" -v f=$figure '$1 == i && $2 == f { $1 = ""; print " " $0; exit }'

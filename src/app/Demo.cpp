@@ -94,6 +94,7 @@ bool CDemo::Prepare(std::string* hive, std::string* error) {
     // handler (which ends this process's calls) runs first.
     FolderToRemove() = m_folder;
     std::atexit(RemoveFolder);
+    std::at_quick_exit(RemoveFolder);  // the ways out that skip the exit handlers
 
     std::ofstream phonebook(folder / "simulated-line.conf", std::ios::binary);
     phonebook << kPhonebook;

@@ -128,10 +128,17 @@ BOOL CMainDlg::OnInitDialog() {
     // 4. Settings of an earlier version; a first run opens the sheet and
     //    stops the start-up here.
     if (!MigrateSettings(settings::kLayoutVersion)) {
-        if (modal::IsHeadless()) EndHeadlessFirstRun();
+        if (modal::IsHeadless()) {
+            EndHeadlessFirstRun();
+            return TRUE;
+        }
+        // The sheet opens over this run, and a call made in it reads what
+        // is stored: the defaults of steps 7 and 8 are in place first.
+        StoreStartupDefaults();
         return TRUE;
     }
     ProtectPlainPasswords();
+    TellOfUnopenedPasswords();
     // 5. No owned dialogs, no worker, no dial yet.
     m_notice = nullptr;
     m_checkMailDlg = nullptr;
@@ -142,6 +149,38 @@ BOOL CMainDlg::OnInitDialog() {
     m_planIndex = 0;
     // 6. The tray icon.
     AddTrayIcon(ids::kIcon, m_hIcon, kTrayTip);
+    // 7 and 8. The entry to dial and the call time limit.
+    StoreStartupDefaults();
+    // 9. The other call settings.
+    ReadCallSettings();
+    // 10. Idle.
+    ResetToIdle();
+    // 11. The switches, menu marks and standing timers.
+    LoadSettings();
+    // Nobody can set a headless run up while it runs.
+    if (modal::IsHeadless() && HasNothingToDo()) {
+        EndHeadlessIdle();
+        return TRUE;
+    }
+    // 12. A connection that is already up: the on-connect actions, no dial.
+    //     The window is shown once this returns, so it hides shortly after.
+    if (OnConnected(0)) {
+        StartTimer(14, 700);
+        return TRUE;
+    }
+    // 13. Dial at once when asked to; the window stays in view.
+    if (CRegistry(settings::kSettingsKey, HKEY_CURRENT_USER).ReadNumber(settings::kAutoStartDial)) {
+        StartTimer(11, 300);
+        return TRUE;
+    }
+    // 14. Otherwise hide to the tray shortly.
+    UpdateStatusCaption();
+    StartTimer(14, 700);
+    if (CWnd* start = GetDlgItem(ids::kStart)) start->SetFocus();
+    return FALSE;
+}
+
+void CMainDlg::StoreStartupDefaults() {
     // 7. The phonebook entry to dial: the first one when none is set.
     CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
     m_connection = reg.ReadString(settings::kConnection);
@@ -155,43 +194,9 @@ BOOL CMainDlg::OnInitDialog() {
     // 8. The call time limit, 60 seconds unless set.
     m_limitedTime = static_cast<int>(reg.ReadNumber(settings::kLimitedTime));
     if (m_limitedTime == 0) {
-        m_limitedTime = 60;
-        reg.WriteNumber(settings::kLimitedTimeAtStartUp, 60);
+        m_limitedTime = settings::kDefaultLimitedTime;
+        reg.WriteNumber(settings::kLimitedTimeAtStartUp, settings::kDefaultLimitedTime);
     }
-    // 9. The other call settings.
-    ReadCallSettings();
-    // 10. Idle.
-    ResetToIdle();
-    // 11. The switches, menu marks and standing timers.
-    LoadSettings();
-    // 12. A connection that is already up: the on-connect actions, no dial.
-    //     The window is shown once this returns, so it hides shortly after.
-    if (OnConnected(0)) {
-        StartTimer(14, 700);
-        return TRUE;
-    }
-    // 13. Dial at once when asked to; the window stays in view.
-    if (reg.ReadNumber(settings::kAutoStartDial)) {
-        StartTimer(11, 300);
-        return TRUE;
-    }
-    // 14. Otherwise hide to the tray shortly.
-    UpdateStatusCaption();
-    StartTimer(14, 700);
-    if (CWnd* start = GetDlgItem(ids::kStart)) start->SetFocus();
-    return FALSE;
-}
-
-void CMainDlg::EndHeadlessFirstRun() {
-    // Nobody can see the sheet: say what to do and end, so a service manager sees it.
-    std::fprintf(stderr,
-                 "quorline: QuorLine is not set up yet. Write its settings into %s (the section SETTINGS of "
-                 "'man quorline' shows how, as does the section \"Settings\" of the README, installed in "
-                 "/usr/share/doc/quorline), then start it again.\n",
-                 reg::HivePath().c_str());
-    std::fflush(stderr);
-    if (CWinApp* app = AfxGetApp()) app->m_exitCode = 1;
-    EndDialog(1);
 }
 
 void CMainDlg::ReadCallSettings() {
@@ -199,8 +204,7 @@ void CMainDlg::ReadCallSettings() {
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
-    WipePassword(m_password);
-    m_password = ReadPassword(reg, settings::kPassword);
+    m_password = reg.ReadString(settings::kPassword);
 }
 
 void CMainDlg::OnSize(UINT type, int cx, int cy) {

@@ -44,6 +44,7 @@ class CMainDlg : public CDialog {
     HICON m_hIcon;
     CString m_connection;
     CString m_userName;
+    // As stored (protected): opened only while a call is placed.
     CString m_password;
     HRASCONN m_hRasConn;
     CString m_normal[kPlanSize];
@@ -136,7 +137,12 @@ class CMainDlg : public CDialog {
 
   private:
     void ReadCallSettings();
+    void StoreStartupDefaults();
+    // app/HeadlessEnd.cpp: a headless run that cannot do anything ends.
+    BOOL HasNothingToDo() const;
     void EndHeadlessFirstRun();
+    void EndHeadlessIdle();
+    void EndHeadless(const CString& text);
     std::size_t m_logSeen = 0;  // how much of m_log the last refresh saw
     int m_dialToneTicks = 0;    // ticks of timer 18 since it was started
     static const afx::MessageMap<CMainDlg>& Messages();

@@ -3,6 +3,7 @@
 // from either menu reads and flips that one mark, then the member, the
 // setting and the switch's timer, and logs the change.
 #include "app/MainDlg.h"
+#include "platform/win/TimerControl.h"
 #include "res/ResourceIds.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
@@ -61,10 +62,14 @@ void CMainDlg::OnKeepConnection() {
 }
 
 void CMainDlg::OnKeepIcq() {
-    // A pending dial request goes as well.
+    // A pending dial request goes as well, and comes back once the switch
+    // has flipped: a reconnect or a check-now dial waiting on it would
+    // otherwise never be made.
+    const long dialRequest = win::TimerPeriod(m_hWnd, 11);
     KillTimer(10);
     KillTimer(11);
     Flip(*this, kKeepIcq);
+    if (dialRequest >= 0) StartTimer(11, static_cast<UINT>(dialRequest));
 }
 
 void CMainDlg::OnEnableCheckEmail() {

@@ -7,22 +7,23 @@
 namespace numberlist {
 namespace {
 constexpr char kBlanks[] = " \t\r\n\v\f";
-
-CString Trim(const CString& text) {
-    std::size_t first = text.find_first_not_of(kBlanks);
-    if (first == CString::npos) return {};
-    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
 }  // namespace
 
 void AppendLine(const CString& line, CString* normal) {
-    CString rest = Trim(line);
-    if (rest.empty()) return;
-    for (std::size_t space; (space = rest.find(' ')) != CString::npos;) {
-        *normal += rest.substr(0, space) + "\r\n";
-        rest = Trim(rest.substr(space + 1));
+    // One pass over the line: a list written on one line is as quick as one
+    // written a number a line.
+    std::size_t at = line.find_first_not_of(kBlanks);
+    if (at == CString::npos) return;
+    const std::size_t end = line.find_last_not_of(kBlanks) + 1;
+    for (;;) {
+        const std::size_t space = line.find(' ', at);
+        if (space == CString::npos || space >= end) {
+            normal->append(line, at, end - at).append("\r\n");
+            return;
+        }
+        normal->append(line, at, space - at).append("\r\n");
+        at = line.find_first_not_of(kBlanks, space + 1);  // before end: the line ends in a non-blank
     }
-    *normal += rest + "\r\n";
 }
 
 CString ReadNumbers(CStdioFile& file) {

@@ -105,9 +105,8 @@ void CNumbersPage::OnExport() {
         CFileDialog dialog(FALSE, nullptr, nullptr, OFN_HIDEREADONLY, kFilter, nullptr);
         if (dialog.DoModal() != IDOK) return;
         path = numberlist::ExportPath(dialog.GetPathName());
-        CFile existing;
-        if (!existing.Open(path.c_str(), CFile::modeRead)) break;
-        existing.Close();
+        CFileStatus existing;
+        if (!CFile::GetStatus(path.c_str(), existing)) break;
         if (AfxMessageBox("File already exists, overwrite?        ", MB_YESNO | MB_ICONQUESTION) == IDYES)
             break;
     }

@@ -21,7 +21,9 @@ int WriteList(CRegistry& reg, const char* stem, int limit, const std::vector<CSt
     // written from position 1; only the entries that change are written.
     int count = 0;
     while (count < limit && count < static_cast<int>(lines.size()) && !lines[count].empty()) ++count;
-    for (int position = 1; position <= limit; ++position) {
+    // The first position past the limit too: a value another tool put there
+    // would tell the pages at every opening that the list is too long.
+    for (int position = 1; position <= limit + 1; ++position) {
         CString name = ListValueName(stem, position);
         const CString& wanted = position <= count ? lines[position - 1] : CString();
         if (reg.ReadString(name.c_str()) != wanted) reg.WriteString(name.c_str(), wanted);

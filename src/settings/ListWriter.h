@@ -17,7 +17,7 @@ CString ListValueName(const char* stem, int position);
 std::vector<CString> ReadList(CRegistry& reg, const char* stem, int limit);
 
 // Stores lines from position 1 on, stopping at the first empty line or after
-// the limit, and empties every later entry up to stem<limit>; an entry that
+// the limit, and empties every later entry up to stem<limit + 1>; an entry that
 // already holds its new value is not written again. Returns how many lines
 // were stored; lines past the limit are not stored and the caller tells the
 // user.

@@ -24,6 +24,7 @@ inline constexpr char kUserName[] = "UserName";
 inline constexpr char kPassword[] = "Password";  // protected, see Passwords.h
 inline constexpr char kLimitedTime[] = "LimitedTime";
 inline constexpr char kLimitedTimeAtStartUp[] = "LImitedTime";  // the start-up default writes this
+inline constexpr int kDefaultLimitedTime = 60;                  // seconds, where none is stored
 inline constexpr char kDelay[] = "delay";
 inline constexpr char kExitWhenConnected[] = "ExitWhenConnected";
 inline constexpr char kAutoStartDial[] = "AutoStartDial";

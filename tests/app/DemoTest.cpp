@@ -92,6 +92,21 @@ TEST(Demo, DialsThroughItsOutcomesAndLeavesNothingBehind) {
     EXPECT_TRUE(IsEmptyFolder(tmp)) << "the demo's folder was left behind";
 }
 
+TEST(Demo, ADisplayThatCannotBeOpenedLeavesNoFolderBehind) {
+    const fs::path dir = std::getenv("QL_TEST_DIR");
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    const std::string cmd =
+        "env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:31999 TMPDIR=" + tmp.string() + " timeout 30 " +
+        ProgramPath() + " --demo 2>/dev/null";
+    for (int run = 0; run < 2; ++run) {
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_TRUE(IsEmptyFolder(tmp)) << "the demo's folder was left behind";
+    }
+}
+
 TEST(Demo, RefusesAHiveOfItsOwnOrAnotherLine) {
     for (const char* args : {"--demo --hive /nonexistent/x.reg", "--line pppd --demo"}) {
         const std::string cmd = ProgramPath() + " " + args + " 2>/dev/null";

@@ -121,6 +121,61 @@ TEST(ConfigurationPage, ShowsStoredValuesAndOkStoresWhatWasChanged) {
     EXPECT_EQ(Number(kKeepOnline), 1u);
 }
 
+// The first run stops its start-up before the window reads its settings;
+// the sheet it opens and a call made in that run still see the defaults.
+void FirstRunThenCall(bool ok) {
+    Scenario s;
+    s.SetString(kVersion, "");
+    s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = silent\n");
+    s.SetString(kNormal, "111", kNumbersKey);
+    std::string shown;
+    s.modals().OnModal(modal::Kind::PropertySheet, [&](const modal::Event& e) -> std::optional<int> {
+        Sheet sheet(e.window);
+        sheet.Tab(1);
+        shown = sheet.Text(ids::kLimitedTime);
+        ok ? sheet.Ok() : sheet.Cancel();
+        return std::nullopt;
+    });
+    s.Run([](Scenario& s) {
+        s.Advance(10);
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 1000));
+        EXPECT_EQ(s.TimerPeriod(2), 60000);
+        EXPECT_FALSE(s.AdvanceUntilLog("Time out.", 59000));
+        s.Click(ids::kStop);
+    });
+    EXPECT_EQ(shown, "60");
+    EXPECT_EQ(Number(kLimitedTime), 60u);
+    EXPECT_EQ(Setting(kConnection), "Net");
+}
+
+TEST(ConfigurationPage, TheFirstRunsSheetShowsTheCallLimitAndOkKeepsIt) {
+    FirstRunThenCall(true);
+}
+
+TEST(ConfigurationPage, TheFirstRunsSheetCancelledLeavesACallItsLimit) {
+    FirstRunThenCall(false);
+}
+
+TEST(ConfigurationPage, ACallIsNeverPlacedWithALimitOfNothing) {
+    Scenario s;
+    s.SetPhonebook("[Net]\nnumber = 555-0100\ncalls = silent\n");
+    s.SetString(kConnection, "Net");
+    s.SetString(kNormal, "111", kNumbersKey);
+    s.Run([](Scenario& s) {
+        WithSheet(s, [](Sheet& sheet) {
+            sheet.Tab(1);
+            sheet.Type(ids::kLimitedTime, "0");
+            sheet.Ok();
+        });
+        EXPECT_EQ(Number(kLimitedTime), 0u);  // stored as typed
+        s.Click(ids::kStart);
+        ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 1000));
+        EXPECT_EQ(s.TimerPeriod(2), 60000);
+        s.Click(ids::kStop);
+    });
+}
+
 TEST(ConfigurationPage, KeepIcqTicksAutoReconnectButUntickingLeavesIt) {
     Scenario s;
     s.Run([](Scenario& s) {

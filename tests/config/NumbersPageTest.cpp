@@ -1,4 +1,7 @@
 // The Numbers page: the plan's values, import and export of number-list files.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -89,6 +92,64 @@ TEST(NumbersPage, ImportOfBlankLinesOrAMissingFileChangesNothing) {
             EXPECT_FALSE(sheet.ApplyEnabled());
         });
     });
+}
+
+// Fails the test (by ending the process) instead of hanging it.
+struct Deadline {
+    Deadline() { ::alarm(30); }
+    ~Deadline() { ::alarm(0); }
+};
+
+TEST(NumbersPage, ImportOfWhatIsNotARegularFileTellsTheUserWithoutWaiting) {
+    Deadline deadline;
+    const std::string fifo = Dir() + "/numbers-fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Scenario s;
+    s.SetString(kNormal, "555\r\n", kNumbersKey);
+    s.Run([&](Scenario& s) {
+        AnswerFiles(s, {fifo, "/dev/zero", Dir()});
+        WithSheet(s, [&s](Sheet& sheet) {
+            for (int i = 0; i < 3; ++i) sheet.Click(ids::kImport);
+            EXPECT_EQ(s.modals().boxTexts(),
+                      std::vector<std::string>(3, "QuorLine: Could not open file.        "));
+            EXPECT_EQ(sheet.Text(ids::kNormal), "555\r\n");
+            EXPECT_FALSE(sheet.ApplyEnabled());
+        });
+    });
+}
+
+TEST(NumbersPage, ANulInAnImportedFileEndsOnlyItsOwnLine) {
+    const std::string path = Write("nul.txt", std::string("111\n22\0 33\n444\n", 16));
+    Scenario s;
+    s.Run([&](Scenario& s) {
+        AnswerFiles(s, {path});
+        WithSheet(s, [](Sheet& sheet) {
+            sheet.Click(ids::kImport);
+            EXPECT_EQ(sheet.Text(ids::kNormal), "111\r\n22\r\n444\r\n");
+            sheet.Ok();
+        });
+    });
+    EXPECT_EQ(Setting(kNormal, kNumbersKey), "111\r\n22\r\n444\r\n");
+}
+
+TEST(NumbersPage, ExportOntoAFifoAsksAndThenTellsWithoutWaiting) {
+    Deadline deadline;
+    const std::string fifo = Dir() + "/export-fifo.txt";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Scenario s;
+    s.SetString(kNormal, "1", kNumbersKey);
+    s.Run([&](Scenario& s) {
+        AnswerFiles(s, {fifo});
+        s.modals().Answer(modal::Kind::MessageBox, IDYES);
+        WithSheet(s, [](Sheet& sheet) { sheet.Click(ids::kExport); });
+        const auto boxes = s.modals().boxTexts();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0], "QuorLine: File already exists, overwrite?        ");
+        EXPECT_NE(boxes[1].find("Could not write the file " + fifo), std::string::npos) << boxes[1];
+    });
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST(NumbersPage, ExportWritesNormalThenSuperNumbers) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "keeping/KeepingFixture.h"
+#include "platform/ras/Service.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -111,16 +112,73 @@ TEST_P(Switches, StoredOnTwiceEndsOnAgain) {
 INSTANTIATE_TEST_SUITE_P(Menus, Switches, ::testing::ValuesIn(kSwitches),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Switches, KeepIcqDropsAPendingDialRequest) {
+// Keep ICQ switched while a dial request waits on timer 11: the request is
+// made again after the flip, so the dial it stands for still comes.
+struct WaitCase {
+    const char* name;
+    const char* calls;  // the entry's calls
+    bool keepOnline;
+    void (*reach)(Scenario& s);  // until timer 11 waits
+};
+
+void PrintTo(const WaitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+bool UntilDialRequest(Scenario& s, clk::Ms within) {
+    const clk::Ms limit = s.clock().Now() + within;
+    while (!s.TimerRunning(11) && s.clock().Step(limit)) {
+    }
+    return s.TimerRunning(11);
+}
+
+const WaitCase kWaits[] = {
+    {"ReconnectAfterADrop", "calls = connect\n", true,
+     [](Scenario& s) {
+         s.Click(ids::kStart);
+         ASSERT_TRUE(s.AdvanceUntilLog("Connected to Internet.\r\n", 5000));
+         ASSERT_EQ(ras::Service::Get().Drop(s.dlg().m_hRasConn), 0u);
+         ASSERT_TRUE(UntilDialRequest(s, 12000)) << s.Log();
+     }},
+    {"CheckNowDial", "calls = connect\n", false,
+     [](Scenario& s) {
+         s.Command(ids::kCmdCheckNow);
+         ASSERT_TRUE(UntilDialRequest(s, 1000));
+         EXPECT_TRUE(s.dlg().m_checkNowDial);
+     }},
+    {"AfterTheDialToneWait", "calls = no-dialtone, connect\n", true,
+     [](Scenario& s) {
+         // Keep-connection dials at start-up; no dial tone: the wait of timer 18.
+         ASSERT_TRUE(s.AdvanceUntilLog("Wait 3 minutes for dial tone.\r\n", 3000));
+         ASSERT_TRUE(UntilDialRequest(s, 3 * 60000 + 1000));
+     }},
+};
+
+class DialRequest : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(DialRequest, KeepIcqSwitchedWhileItWaitsLeavesItWaiting) {
+    const WaitCase c = GetParam();
     Scenario s;
-    s.Run([](Scenario& s) {
-        s.Click(ids::kStart);
-        ASSERT_TRUE(s.TimerRunning(11));
+    Configure(s, c.calls);
+    s.SetNumber(settings::kKeepOnline, c.keepOnline);
+    s.SetString("server1", "127.0.0.1 ann secret");
+    s.Run([&c](Scenario& s) {
+        c.reach(s);
+        if (::testing::Test::HasFatalFailure()) return;
+        const int dialled = Count(s.Log(), "Dialing ");
+        const int connected = Count(s.Log(), "Connected to Internet.");
         s.Command(ids::kCmdKeepIcq);
-        EXPECT_FALSE(s.TimerRunning(11));
-        s.Advance(2000);
-        EXPECT_EQ(s.Log().find("Dialing "), std::string::npos);
+        EXPECT_TRUE(s.TimerRunning(11));
+        EXPECT_EQ(s.TimerPeriod(10), 7000);  // the switch's own timer as ever
+        const clk::Ms limit = s.clock().Now() + 5000;
+        while (Count(s.Log(), "Connected to Internet.") == connected && s.clock().Step(limit)) {
+        }
+        EXPECT_EQ(Count(s.Log(), "Connected to Internet."), connected + 1) << s.Log();
+        EXPECT_EQ(Count(s.Log(), "Dialing "), dialled + 1) << s.Log();
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Waits, DialRequest, ::testing::ValuesIn(kWaits),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -29,11 +29,33 @@ class AsUserTest : public PppdTest {
         ASSERT_EQ(mkdir(m_home.c_str(), 0700), 0);
         ASSERT_EQ(chown(m_recordDir.c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
         ASSERT_EQ(chown(m_home.c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
+        CopyPrograms();
     }
     void TearDown() override {
         if (!m_home.empty()) std::filesystem::remove_all(m_home);
+        if (!m_bin.empty()) std::filesystem::remove_all(m_bin);
         PppdTest::TearDown();
     }
+
+    // The build may lie in a folder only its owner can enter (a checkout in
+    // root's home): the programs the user runs are copied into a folder of
+    // their own that the user may read but not change, the supervisor
+    // beside the programs that look for it there.
+    void CopyPrograms() {
+        namespace fs = std::filesystem;
+        char dir[] = "/tmp/ql-as-user-bin-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_bin = dir;
+        ASSERT_EQ(chmod(dir, 0755), 0);
+        const fs::path built = fs::path(ToolPath().toStdString()).parent_path();
+        for (const fs::path& program : {built / "quorline", built / "quorline-line",
+                                        built / "quorline-ppp-supervisor", fs::path(StandIn())}) {
+            const fs::path copy = fs::path(m_bin) / program.filename();
+            fs::copy_file(program, copy);
+            fs::permissions(copy, fs::perms(0755));
+        }
+    }
+    QString Bin(const char* name) const { return QString::fromStdString(m_bin + "/" + name); }
 
     void WriteHomePhonebook(const std::string& device) {
         std::ofstream(m_home + "/pppd-line.conf")
@@ -58,7 +80,7 @@ class AsUserTest : public PppdTest {
     // Runs the line tool as nobody with args; the exit code and standard error.
     std::pair<int, std::string> ToolAsNobody(const QString& pppd, const QStringList& args) {
         QProcess tool;
-        StartAsNobody(tool, ToolPath(), pppd, args);
+        StartAsNobody(tool, Bin("quorline-line"), pppd, args);
         EXPECT_TRUE(tool.waitForFinished(30000));
         return {tool.exitCode(), tool.readAllStandardError().toStdString()};
     }
@@ -69,6 +91,7 @@ class AsUserTest : public PppdTest {
 
     const passwd* m_nobody = nullptr;
     std::string m_home;
+    std::string m_bin;  // the copies of the programs
 };
 
 TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextInTheDialCyclesLogAndTakesOurOptions) {
@@ -90,8 +113,7 @@ TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextInTheDialCyclesLogAndTakesO
     // The program itself, headless: its dial cycle places the call.
     QProcess program;
     program.setProcessChannelMode(QProcess::MergedChannels);
-    StartAsNobody(program, QCoreApplication::applicationDirPath() + "/../src/quorline",
-                  QString::fromStdString(wrapper), {"--headless"});
+    StartAsNobody(program, Bin("quorline"), QString::fromStdString(wrapper), {"--headless"});
     // Refused options would end pppd with 2 or 3 before it looks for the kernel's support.
     const std::string text = "pppd finds no PPP support in the kernel (/dev/ppp is missing).";
     std::string log;
@@ -111,7 +133,7 @@ TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextInTheDialCyclesLogAndTakesO
 TEST_F(AsUserTest, ADeviceTheUserMayNotOpenSaysSoAtOnce) {
     ASSERT_EQ(chmod(m_modem.device().c_str(), 0600), 0);  // root's, as a modem of the group dialout
     WriteHomePhonebook(m_modem.device());
-    const auto [code, err] = DialAsNobody(QString::fromStdString(StandIn()));
+    const auto [code, err] = DialAsNobody(Bin("fake-pppd"));
     EXPECT_EQ(code, 1) << err;
     EXPECT_NE(err.find("the user must be in the group dialout. (901)"), std::string::npos) << err;
     EXPECT_TRUE(m_modem.Commands().empty());
@@ -122,7 +144,7 @@ TEST_F(AsUserTest, ADeviceTheUserMayNotOpenSaysSoAtOnce) {
 TEST_F(AsUserTest, PppdMayOpenTheDialledLineAgainAndTheHangUpEndsIt) {
     ASSERT_EQ(chown(m_modem.device().c_str(), m_nobody->pw_uid, m_nobody->pw_gid), 0);
     WriteHomePhonebook(m_modem.device());
-    const auto [code, err] = DialAsNobody(QString::fromStdString(StandIn()));
+    const auto [code, err] = DialAsNobody(Bin("fake-pppd"));
     ASSERT_EQ(code, 0) << err;
     const auto record = StandInRecord();
     ASSERT_EQ(record.count("reopened"), 1u) << err;
@@ -130,7 +152,7 @@ TEST_F(AsUserTest, PppdMayOpenTheDialledLineAgainAndTheHangUpEndsIt) {
     const auto pppd = ras::ProcessIdentity::Of(std::stoi(record.find("pid")->second));
     EXPECT_TRUE(pppd.Alive());
 
-    const auto [hungUp, why] = ToolAsNobody(QString::fromStdString(StandIn()), {"hangup", "Modem"});
+    const auto [hungUp, why] = ToolAsNobody(Bin("fake-pppd"), {"hangup", "Modem"});
     EXPECT_EQ(hungUp, 0) << why;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (pppd.Alive() && std::chrono::steady_clock::now() < limit) usleep(20000);

@@ -176,6 +176,62 @@ TEST(HiveFile, EachWriteKeepsThePreviousFileAndAnEmptyHiveOffersIt) {
     EXPECT_EQ(store.ReadString("Name"), "fourth");
 }
 
+TEST(HiveFile, AHiveThatCannotBeParsedOffersTheLastGoodCopy) {
+    struct Case {
+        const char* broken;  // what stands in the hive
+        int answer;          // to the offer
+    };
+    for (const Case& c : {Case{"", IDYES}, Case{"garbage\n", IDYES}, Case{"garbage\n", IDNO}}) {
+        SCOPED_TRACE(std::string(c.broken) + (c.answer == IDYES ? " yes" : " no"));
+        TempHive hive;
+        CRegistry store(kKey, HKEY_CURRENT_USER);
+        store.WriteString("Name", "good");
+        const std::string good = hive.Text();
+        store.WriteString("Other", "later");  // the copy kept is the one with "good" alone
+        hive.SetText(c.broken);
+        std::vector<modal::Event> boxes;
+        modal::Hook recorder = modal::SetHook([&](const modal::Event& e) -> std::optional<int> {
+            boxes.push_back(e);
+            return (e.style & MB_TYPEMASK) == MB_YESNO ? c.answer : IDOK;
+        });
+        EXPECT_EQ(store.ReadString("Name"), c.answer == IDYES ? "good" : "");
+        EXPECT_EQ(store.ReadString("Other"), "");
+        modal::SetHook(recorder);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].style & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+        EXPECT_NE(boxes[0].text.find(reg::HiveSetAside()), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(reg::HiveSetAside() + ".bak"), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(FileText(reg::HiveSetAside()), c.broken);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(hive.Text(), good);
+        }
+        store.WriteString("Next", "value");  // goes on from there, asking nothing more
+        EXPECT_EQ(store.ReadString("Name"), c.answer == IDYES ? "good" : "");
+        EXPECT_EQ(boxes.size(), 1u);
+    }
+}
+
+TEST(HiveFile, AHiveThatCannotBeParsedWithoutAGoodCopySaysWhatToDo) {
+    for (const char* backup : std::initializer_list<const char*>{"", "garbage too\n", nullptr}) {
+        TempHive hive;
+        CRegistry store(kKey, HKEY_CURRENT_USER);
+        store.WriteString("Name", "good");
+        store.WriteString("Name", "newer");
+        if (backup)
+            std::ofstream(hive.path + ".bak", std::ios::binary) << backup;
+        else
+            std::filesystem::remove(hive.path + ".bak");
+        hive.SetText("garbage\n");
+        EXPECT_EQ(store.ReadString("Name"), "");
+        ASSERT_EQ(hive.boxes.size(), 1u);
+        const std::string& text = hive.boxes[0].text;
+        EXPECT_EQ(hive.boxes[0].style & MB_TYPEMASK, static_cast<UINT>(MB_OK));
+        EXPECT_NE(text.find("kept as\n" + reg::HiveSetAside() + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("empty settings"), std::string::npos) << text;
+        EXPECT_NE(text.find("copy it to\n" + hive.path), std::string::npos) << text;
+    }
+}
+
 TEST(HiveFile, AWriteBeyondTheFileSizeLimitFailsInsteadOfKillingTheWriter) {
     TempHive hive;
     CRegistry(kKey, HKEY_CURRENT_USER).WriteString("Name", "small");

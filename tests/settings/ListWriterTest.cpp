@@ -26,6 +26,19 @@ TEST_F(ListWriter, ShortenedListLeavesNoStaleEntry) {
     EXPECT_TRUE(Boxes().empty());
 }
 
+TEST_F(ListWriter, AnEntryPastTheLimitWrittenByAnotherToolIsEmptiedToo) {
+    // The pages look there once to tell that the stored list is too long;
+    // after a write that says nothing any more.
+    for (auto [stem, limit] : {std::pair{"launch", 17}, std::pair{"server", 256}}) {
+        const CString beyond = ListValueName(stem, limit + 1);
+        m_reg.WriteString(beyond.c_str(), "written by hand");
+        EXPECT_EQ(WriteList(m_reg, stem, limit, Lines(2)), 2);
+        EXPECT_EQ(m_reg.ReadString(beyond.c_str()), "") << beyond;
+        EXPECT_EQ(m_reg.ReadString(ListValueName(stem, limit + 2).c_str()), "");
+        EXPECT_EQ(HiveText().find("\"" + ListValueName(stem, limit + 2) + "\""), std::string::npos);
+    }
+}
+
 TEST_F(ListWriter, EmptyLineEndsTheList) {
     EXPECT_EQ(WriteList(m_reg, "server", 256, {"a", "b", "", "c"}), 2);
     EXPECT_EQ(ReadList(m_reg, "server", 256), (std::vector<CString>{"a", "b"}));

@@ -14,6 +14,7 @@
 #include "settings/Registry.h"
 #include "settings/ServerEntry.h"
 #include "settings/SettingsKeys.h"
+#include "support/ProgramRun.h"
 #include "support/Scenario.h"
 
 namespace {
@@ -208,6 +209,46 @@ TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {
     EXPECT_NE(message.find("/usr/share/doc/quorline"), std::string::npos) << message;
     EXPECT_EQ(message.find("[property sheet]"), std::string::npos) << message;
     EXPECT_NE(ReadAll(hive).find("\"version\"=\"3.01\""), std::string::npos) << ReadAll(hive);
+
+    // The next start has nothing to dial and no mail to check: it says so
+    // and ends the same way, instead of waiting for good.
+    std::ofstream(dir + "/simulated-line.conf") << "# no entries\n";
+    status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadAll(err);
+    message = ReadAll(err);
+    EXPECT_NE(message.find("nothing to do"), std::string::npos) << message;
+    EXPECT_NE(message.find(hive), std::string::npos) << message;
+}
+
+TEST(Migration, AHeadlessKeeperWhoseSettingsCannotBeReadGoesOnWithTheLastGoodCopy) {
+    const std::string dir = std::getenv("QL_TEST_DIR");
+    const std::string hive = dir + "/broken.reg";
+    const std::string good =
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n\"version\"=\"3.01\"\n\n"
+        "[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\n\"normal\"=\"555-0100\"\n";
+    std::ofstream(hive + ".bak") << good;
+    std::ofstream(hive) << "garbage\n";
+    ProgramRun run({"--headless"}, {{"QT_QPA_PLATFORM", "offscreen"}}, "broken");
+    ASSERT_TRUE(ProgramRun::WaitFor(run.err, "answered Yes\n")) << ReadAll(run.err);
+    ASSERT_TRUE(ProgramRun::WaitFor(run.hive, "\"connection\"")) << ReadAll(run.err);
+    EXPECT_EQ(run.Wait(1), std::nullopt) << ReadAll(run.err);  // it keeps going
+    EXPECT_NE(ReadAll(hive).find("555-0100"), std::string::npos) << ReadAll(hive);
+    EXPECT_EQ(ReadAll(run.err).find("not set up"), std::string::npos) << ReadAll(run.err);
+}
+
+TEST(Migration, AHeadlessStartWhoseSettingsCannotBeReadNamesTheKeptFile) {
+    const std::string dir = std::getenv("QL_TEST_DIR");
+    const std::string hive = dir + "/broken.reg";
+    std::ofstream(hive) << "garbage\n";
+    ProgramRun run({"--headless"}, {{"QT_QPA_PLATFORM", "offscreen"}}, "broken");
+    EXPECT_EQ(run.Wait(30), 1) << ReadAll(run.err);
+    const std::string err = ReadAll(run.err);
+    const std::string aside = hive + ".unreadable-";
+    const std::size_t at = err.find("has been kept as " + aside);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_NE(err.find("Mend that file and copy it back"), std::string::npos) << err;
+    EXPECT_EQ(err.find("not set up yet"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
         std::fprintf(stderr, "quorline: cannot open the display %s; --headless runs without one\n",
                      g_startingDisplay);
         std::fflush(stderr);
-        std::_Exit(1);
+        // Quick: the toolkit is half made; what the program registered for
+        // a quick exit (a throwaway folder) still goes.
+        std::quick_exit(1);
     }
     // Headless, standard error carries the program's boxes and messages only.
     if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
@@ -102,8 +104,14 @@ void BringForward() {
 // running instance has shown its window, kExitAlreadyRunning when it is
 // there but cannot (it is headless, or its window does not answer).
 int ClaimHive(afx::Instance& instance, bool headless) {
-    const std::string hive = reg::HivePath();
-    switch (instance.Take(hive)) {
+    const std::string hive = reg::HivePath();  // as the user knows it
+    // Before any file is made beside it (a link to /dev/zero must not make /dev/zero.instance).
+    if (const std::string why = reg::HiveRefusal(); !why.empty()) {
+        std::fprintf(stderr, "quorline: the settings %s cannot be used: %s\n", hive.c_str(), why.c_str());
+        return 1;
+    }
+    // A link or a "../" path to a hive that runs is that hive.
+    switch (instance.Take(reg::ResolvedHivePath())) {
         case afx::Instance::Claim::First:
             return -1;
         case afx::Instance::Claim::Unknown:
@@ -238,7 +246,7 @@ int AfxWinMain(int argc, char** argv) {
     win::StopWindowThread();
     if (afx::RunningThreads() > 0) {
         std::fflush(nullptr);
-        std::_Exit(code);
+        std::quick_exit(code);
     }
     return code;
 }

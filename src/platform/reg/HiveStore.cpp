@@ -89,6 +89,15 @@ Cache& TheCache() {
     return *cache;
 }
 
+// The last name a hive was set aside under by this process.
+std::mutex g_asideMutex;
+std::string* g_aside = new std::string;  // never destroyed, as the cache
+
+void NoteSetAside(const std::string& aside) {
+    std::lock_guard lock(g_asideMutex);
+    *g_aside = aside;
+}
+
 // Whether the user is to be told of something about a file, the first time
 // in this process only: every operation would find it again.
 bool FirstTime(const std::string& what) {
@@ -220,39 +229,66 @@ std::string AsideName(const std::string& path) {
 }
 
 // The copy kept before the last write, linked beside the file set aside so
-// that the writes that follow cannot replace it; empty when there is none.
+// that the writes that follow cannot replace it; empty when there is none
+// that parses.
 std::string KeepBackup(const std::string& target, const std::string& aside) {
     const std::string backup = target + ".bak";
-    struct stat st {};
-    if (::stat(backup.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return {};
+    HiveBytes bytes = ReadHiveFile(backup);
+    if (bytes.fd >= 0) ::close(bytes.fd);
+    std::string why;
+    if (bytes.status != HiveBytes::Ok || bytes.text.empty() || !ParseHive(bytes.text, &why)) return {};
     const std::string kept = aside + ".bak";
     return ::link(backup.c_str(), kept.c_str()) == 0 ? kept : backup;
 }
 
+// What became of an unparseable hive; the box is shown once the lock is let go.
+struct Aside {
+    bool placeFree = false;  // the hive's place is free for a new file
+    std::string notice;      // what the user is to be told (once)
+    std::string backup;      // a copy that parses, offered in place of empty settings
+};
+
 // Keeps an unparseable hive under a new name; the caller holds the
-// exclusive lock. Returns whether the hive's place is free now, and in
-// *notice what the user is to be told (once).
-bool SetAside(const std::string& target, const std::string& shown, const Loaded& loaded,
-              std::string* notice) {
+// exclusive lock.
+Aside SetAside(const std::string& target, const std::string& shown, const Loaded& loaded) {
+    Aside out;
     const std::string aside = AsideName(target);
     if (::rename(target.c_str(), aside.c_str()) == 0) {
-        *notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
-                  ").\n\nIt has been kept as\n" + aside + "\nand QuorLine goes on with empty settings.";
-        if (loaded.empty) {
-            if (const std::string backup = KeepBackup(target, aside); !backup.empty()) {
-                *notice += "\n\nThe settings as they were before their last change are in\n" + backup +
-                           "\nTo go back to them, quit QuorLine and copy that file to\n" + shown;
-            }
+        out.placeFree = true;
+        NoteSetAside(aside);
+        out.notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
+                     ").\n\nIt has been kept as\n" + aside + "\n";
+        out.backup = KeepBackup(target, aside);
+        if (!out.backup.empty()) {
+            out.notice += "\nThe settings as they were before their last change are in\n" + out.backup +
+                          "\n\nGo on with them? With No, QuorLine goes on with empty settings.";
+        } else {
+            out.notice +=
+                "and QuorLine goes on with empty settings. To have the old ones back, quit QuorLine, "
+                "mend the kept file and copy it to\n" +
+                shown;
         }
-        return true;
+        return out;
     }
     const int error = errno;
     if (FirstTime("aside " + target)) {
-        *notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
-                  ") and cannot be kept aside (" + ErrnoText(error) +
-                  ").\n\nQuorLine goes on with empty settings and leaves the file as it is.";
+        out.notice = "The settings file\n" + shown + "\ncannot be read (" + loaded.why +
+                     ") and cannot be kept aside (" + ErrnoText(error) +
+                     ").\n\nQuorLine goes on with empty settings and leaves the file as it is.";
     }
-    return false;
+    return out;
+}
+
+// Puts the offered copy in the hive's place, unless a file is there again.
+void TakeBackup(const std::string& target, const std::string& backup) {
+    FileLock lock(target, true);
+    struct stat st {};
+    if (!lock.held() || ::lstat(target.c_str(), &st) == 0) return;
+    HiveBytes bytes = ReadHiveFile(backup);
+    if (bytes.status != HiveBytes::Ok) return;
+    ::close(bytes.fd);
+    int fd = -1;
+    if (StoreHiveFile(target, bytes.text, bytes.st.st_mode & 07777, false, &fd, &st) == 0) ::close(fd);
 }
 
 std::string UnreadableNotice(const std::string& shown, const std::string& why) {
@@ -274,9 +310,18 @@ void Tell(const std::string& notice) {
 
 }  // namespace
 
+std::string HiveSetAside() {
+    std::lock_guard lock(g_asideMutex);
+    return *g_aside;
+}
+
 LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
     const std::string shown = HivePath();  // what the user knows it by
-    const std::string target = HiveTarget(shown);
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;  // no lock file beside a device or a folder
+    }
     Loaded loaded;
     {
         FileLock lock(target, false);
@@ -298,8 +343,28 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
 
 LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& write) {
     const std::string shown = HivePath();
-    const std::string target = HiveTarget(shown);
-    std::string notice;
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;
+    }
+    // A hive set aside with a good copy offered: once the user has answered,
+    // the write starts again on what is in place then.
+    for (;;) {
+        std::string offered, notice;
+        const LONG result = WriteOnce(shown, target, write, &notice, &offered);
+        if (offered.empty()) {
+            Tell(notice);
+            return result;
+        }
+        if (MessageBoxA(nullptr, notice.c_str(), kCaption, MB_YESNO | MB_ICONEXCLAMATION) == IDYES)
+            TakeBackup(target, offered);
+    }
+}
+
+LONG HiveStore::WriteOnce(const std::string& shown, const std::string& target,
+                          const std::function<LONG(Hive& hive, bool* changed)>& write, std::string* notice,
+                          std::string* offered) {
     LONG result = ERROR_SUCCESS;
     {
         std::optional<FileLock> lock(std::in_place, target, true);
@@ -312,11 +377,17 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
         if (loaded.status == Loaded::Unreachable) return ErrorOf(loaded.error);
         bool mayStore = true;
         if (loaded.status == Loaded::Unreadable) {
-            notice = UnreadableNotice(shown, loaded.why);
+            *notice = UnreadableNotice(shown, loaded.why);
             result = ERROR_WRITE_PROTECT;
         } else {
             if (loaded.status == Loaded::Unparseable) {
-                mayStore = SetAside(target, shown, loaded, &notice);
+                Aside aside = SetAside(target, shown, loaded);
+                *notice = aside.notice;
+                if (!aside.backup.empty()) {
+                    *offered = aside.backup;
+                    return ERROR_SUCCESS;  // nothing written yet
+                }
+                mayStore = aside.placeFree;
                 loaded.exists = !mayStore;
                 loaded.hive = std::make_shared<const Hive>();
             }
@@ -326,7 +397,7 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
             // A file the user made read-only is left so, and only a change
             // finds out: writing what is stored already needs no file.
             if (changed && loaded.exists && (loaded.mode & 0222) == 0) {
-                notice = ReadOnlyNotice(shown);
+                *notice = ReadOnlyNotice(shown);
                 result = ERROR_WRITE_PROTECT;
             } else if (changed) {
                 const LONG stored = mayStore ? Store(target, loaded, std::move(hive)) : ERROR_WRITE_PROTECT;
@@ -334,12 +405,12 @@ LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& writ
             }
         }
     }
-    Tell(notice);
     return result;
 }
 
 void HiveStore::RenewBackup() {
-    const std::string target = HiveTarget(HivePath());
+    const std::string target = ResolvedHivePath();
+    if (!HiveRefusal().empty()) return;
     FileLock lock(target, true);
     if (lock.held()) RenewHiveBackup(target);
 }

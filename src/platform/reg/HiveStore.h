@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/reg/Hive.h"
 
@@ -22,6 +23,12 @@ class HiveStore {
     static LONG Write(const std::function<LONG(Hive& hive, bool* changed)>& write);
     // Lets the copy kept before the last write be the current file.
     static void RenewBackup();
+
+  private:
+    // One attempt; *offered names a good copy to ask the user about first.
+    static LONG WriteOnce(const std::string& shown, const std::string& target,
+                          const std::function<LONG(Hive& hive, bool* changed)>& write, std::string* notice,
+                          std::string* offered);
 };
 
 }  // namespace reg

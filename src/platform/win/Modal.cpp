@@ -29,6 +29,18 @@ const char* KindName(Kind k) {
     }
     return "modal";
 }
+
+// The answer taken for the reader of a box that offered a choice.
+const char* AnswerName(int id) {
+    static const struct {
+        int id;
+        const char* name;
+    } kNames[] = {{IDOK, "OK"},         {IDCANCEL, "Cancel"}, {IDABORT, "Abort"}, {IDRETRY, "Retry"},
+                  {IDIGNORE, "Ignore"}, {IDYES, "Yes"},       {IDNO, "No"}};
+    for (const auto& n : kNames)
+        if (n.id == id) return n.name;
+    return "?";
+}
 }  // namespace
 
 Hook SetHook(Hook h) {
@@ -81,6 +93,8 @@ std::optional<int> Offer(const Event& event) {
             int answer = DefaultAnswer(event.style);
             std::fprintf(stderr, "[%s] %s: %s\n", KindName(event.kind), event.caption.c_str(),
                          event.text.c_str());
+            if ((event.style & MB_TYPEMASK) != MB_OK)
+                std::fprintf(stderr, "[%s] answered %s\n", KindName(event.kind), AnswerName(answer));
             std::fflush(stderr);
             return answer;
         }

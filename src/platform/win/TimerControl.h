@@ -1,4 +1,4 @@
-// What tests may ask of the window timers.
+// What the program and its tests may ask of the window timers.
 #pragma once
 
 #include <vector>
