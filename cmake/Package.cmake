@@ -9,6 +9,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "QuorLine dials a phonebook entry through a plan of phone numbers, redials\nbusy and silent calls, starts programs once connected, dials again when the\nline drops and checks POP3 mailboxes. Without a modem it runs on a simulated\nline.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Installed into the package's tree with DESTDIR, so what the installation
+# writes into its files (the user service's program) is the /usr it runs from.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -20,6 +20,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium
 # what the window manager does: the desktop suite and the screenshots.
 desktop_packages=(xvfb openbox xdotool x11-utils)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
+test_packages+=(dbus-daemon)  # the desktop notification tests start a session bus of their own
 test_packages+=("${desktop_packages[@]}")
 test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/afx/ToolkitOptions.h"
+
 namespace app {
 namespace {
 
@@ -17,7 +19,8 @@ struct OptionSpec {
 
 constexpr OptionSpec kOptions[] = {
     {"--headless", nullptr, nullptr, Option::Headless,
-     "run without a window: the status log goes to standard output, message boxes to standard error"},
+     "run without a window: the status log goes to standard output, message boxes to standard error; "
+     "offscreen whatever -platform says"},
     {"--hive", nullptr, "FILE", Option::Hive, "keep the settings in FILE instead of the default hive"},
     {"--line", nullptr, "NAME", Option::Line, "use the Remote Access line NAME (simulated, pppd)"},
     {"--demo", nullptr, nullptr, Option::Demo,
@@ -64,6 +67,10 @@ std::string Usage() {
         left += std::string(o.name) + (o.argument ? std::string(" ") + o.argument : "");
         AddColumns(text, left, o.help);
     }
+    text +=
+        "\nThe toolkit's own options, passed to it (-platform NAME: the window system the window is "
+        "shown on, such as xcb or wayland):\n  " +
+        afx::ToolkitOptionsLine() + "\n";
     text += "\nEnvironment:\n";
     for (const auto& e : kEnvironment) AddColumns(text, e.name, e.help);
     text += "\nFiles:\n";
@@ -87,8 +94,18 @@ int ParseArguments(const std::vector<std::string>& args, CommandLine& out) {
             if (spec) break;
         }
         if (!spec) {
-            std::fprintf(stderr, "quorline: unknown option '%s'\nTry 'quorline --help'.\n", arg.c_str());
-            return 2;
+            const int toolkit = afx::ToolkitOptionLength(args, i);
+            if (toolkit < 0) {
+                std::fprintf(stderr, "quorline: option '%s' needs a value\n", arg.c_str());
+                return 2;
+            }
+            if (toolkit == 0) {
+                std::fprintf(stderr, "quorline: unknown option '%s'\nTry 'quorline --help'.\n", arg.c_str());
+                return 2;
+            }
+            for (int k = 0; k < toolkit; ++k) out.options.toolkit.push_back(args[i + k]);
+            i += toolkit - 1;
+            continue;
         }
         if (spec->argument && value.empty()) {
             if (i + 1 >= args.size() || args[i + 1].empty()) {

@@ -30,7 +30,8 @@ namespace {
 // What the user can do about it.
 CString SetUpAdvice(const char* start) {
     return CString(start) + " settings into " + reg::HivePath() +
-           " (the README's section \"Settings\" shows how), then start it again.";
+           " (the section SETTINGS of 'man quorline' shows how, as does the section \"Settings\" of the "
+           "README, installed in /usr/share/doc/quorline), then start it again.";
 }
 }  // namespace
 

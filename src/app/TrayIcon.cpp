@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/MainDlg.h"
+#include "mail/NewMailDlg.h"
 #include "res/ResourceIds.h"
 
 namespace {
@@ -60,6 +61,15 @@ BOOL CMainDlg::RemoveTrayIcon(UINT id) {
 
 void CMainDlg::OnTrayNotify(WPARAM, LPARAM mouseMessage) {
     switch (static_cast<UINT>(mouseMessage)) {
+        case NIN_BALLOONUSERCLICK:
+            // The new-mail balloon (or the desktop notification standing in
+            // for it) was clicked: the notice it tells of comes forward.
+            if (m_notice && m_notice->m_hWnd) {
+                m_notice->ShowWindow(SW_SHOW);
+                m_notice->SetForegroundWindow();
+                return;
+            }
+            [[fallthrough]];
         case WM_LBUTTONDBLCLK:
             ShowWindow(SW_SHOW);
             ShowWindow(SW_RESTORE);

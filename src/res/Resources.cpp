@@ -50,7 +50,7 @@ DialogTemplate AboutDialog() {
         ids::kAboutDialog,
         "About Quorline",
         228,
-        74,
+        80,
         "MS Sans Serif",
         8,
         DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
@@ -61,7 +61,8 @@ DialogTemplate AboutDialog() {
             {-1, "Static", "QuorLine Version 3.10", 52, 11, 170, 8, kChild},
             {-1, "Static", "Dials the Internet, keeps the line and checks mail.", 52, 23, 170, 8, kChild},
             {-1, "Static", "Made by the QuorLine developers.", 52, 35, 170, 8, kChild},
-            {-1, "Static", "Questions and fixes: see the README that came with it.", 52, 47, 115, 16, kChild},
+            {-1, "Static", "Questions and fixes: 'man quorline', and the README in /usr/share/doc/quorline.",
+             52, 47, 115, 24, kChild},
             {IDOK, "Button", "OK", 171, 53, 50, 14, kChild | WS_TABSTOP | BS_DEFPUSHBUTTON},
         }};
 }
@@ -111,7 +112,8 @@ const char* kHelpIndex =
     "mailboxes.\n\n"
     "Start dials, Stop hangs up, Next gives up the current number and tries the next one.\n"
     "The tray icon brings the window back (double-click) and offers the menu (right button).\n"
-    "Settings: Settings > Configuration.";
+    "Settings: Settings > Configuration.\n\n"
+    "More: 'man quorline', and the README in /usr/share/doc/quorline.";
 
 }  // namespace
 

@@ -50,10 +50,47 @@ TEST(CommandLine, ShortAndLongSpellingsAndMistakes) {
     EXPECT_EQ(p.line.options.line, "pppd");
 }
 
+TEST(CommandLine, TheToolkitsOptionsPassThroughWithOrWithoutAValueAndOursStay) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::vector<std::string> toolkit;
+    } cases[] = {
+        {{"-style", "Fusion", "--headless"}, -1, {"-style", "Fusion"}},
+        {{"-style=Fusion", "-reverse"}, -1, {"-style=Fusion", "-reverse"}},
+        {{"--platform", "xcb", "--hive", "a.reg"}, -1, {"--platform", "xcb"}},
+        {{"-display", ":1", "-qwindowgeometry", "640x480+10+10"},
+         -1,
+         {"-display", ":1", "-qwindowgeometry", "640x480+10+10"}},
+        {{"-platform", "wayland:nodecorations", "-widgetcount", "-qmljsdebugger=port:1234"},
+         -1,
+         {"-platform", "wayland:nodecorations", "-widgetcount", "-qmljsdebugger=port:1234"}},
+        // A toolkit option's value may look like one of ours.
+        {{"-qwindowtitle", "--demo"}, -1, {"-qwindowtitle", "--demo"}},
+        {{"-style"}, 2, {}},
+        {{"-platform=xcb"}, 2, {}},  // the toolkit reads no '=' for it
+        {{"-reverse=yes"}, 2, {}},
+        {{"-styles", "Fusion"}, 2, {}},
+        {{"-qmljsdebugger"}, 2, {}},
+    };
+    for (const Case& c : cases) {
+        Parsed p = Parse(c.args);
+        EXPECT_EQ(p.status, c.status) << c.args.front();
+        if (c.status < 0) {
+            EXPECT_EQ(p.line.options.toolkit, c.toolkit) << c.args.front();
+        }
+    }
+    Parsed p = Parse({"-style", "Fusion", "--headless", "--hive", "a.reg"});
+    EXPECT_TRUE(p.line.options.headless);
+    EXPECT_EQ(p.line.options.hive, "a.reg");
+    EXPECT_FALSE(Parse({"-qwindowtitle", "--demo"}).line.demo);
+}
+
 TEST(CommandLine, HelpNamesTheEnvironmentAndTheFiles) {
     const std::string usage = app::Usage();
     for (const char* name : {"QUORLINE_HIVE", "QUORLINE_RAS_DIR", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
-                             "quorline/hkcu.reg", "simulated-line.conf", "pppd-line.conf", "quorline-ras/"})
+                             "quorline/hkcu.reg", "simulated-line.conf", "pppd-line.conf", "quorline-ras/",
+                             "-style NAME", "-platform NAME", "-display", "-qwindowgeometry", "-reverse"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

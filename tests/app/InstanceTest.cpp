@@ -1,7 +1,8 @@
 // One instance per settings file, with two processes: a second start on the
 // same hive (also through a link or a "../" path) brings the first one's
-// window forward, or (headless) says that one runs; other hives run side by
-// side; a hive that is not a regular file is refused before any file is made.
+// window forward, or (headless, or beside a headless first) says that one
+// runs and ends with a status of its own; other hives run side by side; a
+// hive that is not a regular file is refused before any file is made.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -18,14 +19,21 @@ const ProgramRun::Environment kHeadless = {{"QT_QPA_PLATFORM", "offscreen"}};
 const ProgramRun::Environment kDesktop = {
     {"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}, {"QUORLINE_TRACE_SHOWN", "1"}};
 
-TEST(Instance, HeadlessSecondStartOnTheSameHiveSaysWhoRunsAndEndsWithStatusOne) {
+// The status the user service lists as one a restart does not mend.
+constexpr int kAlreadyRunning = 3;
+
+TEST(Instance, HeadlessSecondStartOnTheSameHiveSaysWhoRunsAndEndsWithAStatusOfItsOwn) {
     ProgramRun first({"--headless"}, kHeadless);
     ASSERT_TRUE(ProgramRun::WaitFor(first.err, "[message box]")) << ProgramRun::ReadAll(first.err);
-    ProgramRun second({"--headless"}, kHeadless);
-    EXPECT_EQ(second.Wait(30), 1);
-    EXPECT_EQ(ProgramRun::ReadAll(second.err), "quorline: QuorLine is already running on the settings " +
-                                                   first.hive + " (process " + std::to_string(first.pid) +
-                                                   ")\n");
+    const std::string running = "quorline: QuorLine is already running on the settings " + first.hive +
+                                " (process " + std::to_string(first.pid) + ")\n";
+    // Headless, or a window beside the headless service: neither can show it.
+    for (const ProgramRun::Environment& env : {kHeadless, kDesktop}) {
+        ProgramRun second(
+            env == kHeadless ? std::vector<std::string>{"--headless"} : std::vector<std::string>{}, env);
+        EXPECT_EQ(second.Wait(30), kAlreadyRunning);
+        EXPECT_EQ(ProgramRun::ReadAll(second.err), running);
+    }
     // Another hive is another instance.
     ProgramRun other({"--headless"}, kHeadless, "other");
     ASSERT_TRUE(ProgramRun::WaitFor(other.err, "[message box]")) << ProgramRun::ReadAll(other.err);
@@ -72,7 +80,7 @@ TEST(Instance, ALinkOrAnotherPathToTheHiveIsTheSameHive) {
     fs::create_symlink(first.hive, dir / "elsewhere" / "link.reg");
     for (const char* name : {"elsewhere/link", "elsewhere/../process"}) {
         ProgramRun second({"--headless"}, kHeadless, name);
-        EXPECT_EQ(second.Wait(30), 1) << name;
+        EXPECT_EQ(second.Wait(30), kAlreadyRunning) << name;
         EXPECT_EQ(ProgramRun::ReadAll(second.err), "quorline: QuorLine is already running on the settings " +
                                                        second.hive + " (process " +
                                                        std::to_string(first.pid) + ")\n")

@@ -30,6 +30,24 @@ TEST(ProcessEnd, HeadlessIsOffscreenWhateverThePlatformAndStandardErrorHoldsOnly
               "[message box] QuorLine: No available DUN entry found, Check Dial-Up Networking settings.\n");
 }
 
+TEST(ProcessEnd, TheToolkitsPlatformOptionReachesItAndHeadlessStillWins) {
+    const ProgramRun::Environment nowhere = {{"DISPLAY", ":31999"},
+                                             {"QT_QPA_PLATFORM", std::nullopt},
+                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                             {"QUORLINE_TRACE_SHOWN", "1"}};
+    // The display cannot be opened: the window shows only because the
+    // toolkit took -platform (and -style, -reverse beside it).
+    ProgramRun window({"-platform", "offscreen", "-style", "Fusion", "-reverse"}, nowhere);
+    ASSERT_TRUE(window.WaitFor(window.err, "shown QuorLine\n")) << ProgramRun::ReadAll(window.err);
+    kill(window.pid, SIGTERM);
+    EXPECT_EQ(window.Wait(10), 0);
+    // Headless runs offscreen whatever -platform asks for.
+    ProgramRun headless({"--headless", "-platform", "xcb"}, nowhere, "headless");
+    ASSERT_TRUE(headless.WaitFor(headless.hive, "\"connection\"")) << ProgramRun::ReadAll(headless.err);
+    kill(headless.pid, SIGTERM);
+    EXPECT_EQ(headless.Wait(10), 0);
+}
+
 TEST(ProcessEnd, ADisplayThatCannotBeOpenedIsNamedAndEndsWithStatusOne) {
     ProgramRun run(
         {}, {{"DISPLAY", ":31999"}, {"QT_QPA_PLATFORM", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}});

@@ -1,6 +1,7 @@
 // The program as a process on the simulated line: a drop made from outside
 // with the line tool is redialled, and a program of the launch list gets
-// standard input, output and error and no other descriptor of ours.
+// standard input, output and error and no other descriptor of ours, and the
+// environment the program was started with.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -44,7 +45,8 @@ bool WaitFor(const std::function<bool()>& done, int seconds) {
 // with standard output in out.txt and one extra descriptor left open.
 class Program {
   public:
-    explicit Program(const std::string& settings, const std::string& phonebook)
+    explicit Program(const std::string& settings, const std::string& phonebook,
+                     const ProgramRun::Environment& env = {})
         : m_dir(std::getenv("QL_TEST_DIR")), m_hive(m_dir / "run.reg"), m_out(m_dir / "out.txt") {
         std::ofstream(m_hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n"
                                  "\"version\"=\"3.01\"\n\"connection\"=\"Net\"\n\"delay\"=dword:00000001\n"
@@ -59,6 +61,8 @@ class Program {
             // As if our own parent had left a descriptor open for us.
             int extra = open("/dev/null", O_RDONLY);
             dup2(extra, 7);
+            for (const auto& [name, value] : env)
+                value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
             execl((kBin / "quorline").c_str(), "quorline", "--headless", "--hive", m_hive.c_str(), nullptr);
             _exit(127);
         }
@@ -131,6 +135,23 @@ TEST(HeadlessRun, ALaunchedProgramHasOnlyStandardInputOutputAndError) {
         5);
     kill(std::stoi(pid), SIGKILL);
     EXPECT_EQ(fds, (std::set<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(program.End(), 0);
+}
+
+TEST(HeadlessRun, ALaunchedProgramSeesTheEnvironmentTheProgramWasStartedWith) {
+    const fs::path folder = fs::path(std::getenv("QL_TEST_DIR")) / "environment";
+    fs::create_directories(folder);
+    const fs::path script = folder / "env.sh";
+    std::ofstream(script) << "#!/bin/sh\nenv > env.tmp && mv env.tmp env.txt\n";
+    fs::permissions(script, fs::perms::owner_all);
+    // Headless runs the toolkit offscreen; what it is told for that stays
+    // between the program and the toolkit.
+    Program program("\"AutoStartDial\"=dword:00000001\n\"launch1\"=\"" + script.string() + "\"\n",
+                    "calls = connect\n", {{"QT_QPA_PLATFORM", std::nullopt}, {"QUORLINE_TEST_MARK", "kept"}});
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "env.txt"); }, 20)) << program.Out();
+    const std::string env = "\n" + ReadAll(folder / "env.txt");
+    EXPECT_NE(env.find("\nQUORLINE_TEST_MARK=kept\n"), std::string::npos) << env;
+    EXPECT_EQ(env.find("\nQT_QPA_PLATFORM="), std::string::npos) << env;
     EXPECT_EQ(program.End(), 0);
 }
 

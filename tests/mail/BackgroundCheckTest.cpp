@@ -50,6 +50,13 @@ TEST(BackgroundCheck, ANoticeOnlyWhenTheWholeSummaryChanges) {
         auto tray = win::GetTrayIcon(s.dlg().m_hWnd, ids::kIcon);
         ASSERT_TRUE(tray);
         EXPECT_EQ(tray->balloonText, "2 messages, the first from Ann <ann@example.org> First");
+        // A click on the balloon (or on the desktop notification standing in
+        // for it) brings the notice forward again.
+        ::ShowWindow(notice, SW_HIDE);
+        ::SendMessageA(s.dlg().m_hWnd, WM_TRAYNOTIFY, ids::kIcon, static_cast<LPARAM>(NIN_BALLOONUSERCLICK));
+        s.clock().Settle();
+        EXPECT_TRUE(::IsWindowVisible(notice));
+        EXPECT_EQ(::GetForegroundWindow(), notice);
 
         // Unchanged: no second notice.
         s.Advance(121000);

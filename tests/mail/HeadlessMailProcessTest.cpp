@@ -1,20 +1,25 @@
 // The program as a headless process on the simulated line: the offline
-// schedule dials, checks a Dovecot mailbox with two messages and prints the
-// notice on standard output; a program left during the check of a server
-// that never answers ends at once.
+// schedule dials, checks a Dovecot mailbox with two messages, prints the
+// notice on standard output and, with no tray, sends the balloon to the
+// desktop's notification server (one of the test's own on a bus of its own);
+// a program left during the check of a server that never answers ends at
+// once.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "MailScenario.h"
 #include "ScriptedServer.h"
+#include "support/FakeNotificationServer.h"
 #include "support/ProgramRun.h"
 
 namespace {
@@ -97,6 +102,17 @@ TEST(HeadlessMailProcess, TheScheduleDialsChecksAndPrintsTheNoticeAndASlowCheckD
     ScriptedServer silent;
     silent.Greet("", ScriptedServer::Then::Silence);
 
+    // The session bus the programs find: with a notification server that
+    // reads markup in the body.
+    PrivateSessionBus bus;
+    std::unique_ptr<FakeNotificationServer> notifications;
+    if (!bus.address().empty()) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+        notifications =
+            std::make_unique<FakeNotificationServer>(bus.address(), QStringList{"body", "body-markup"});
+        ASSERT_TRUE(notifications->registered());
+    }
+
     // Both runs wait the schedule's minute at the same time.
     Program mail("mail", server.address() + " ann secret");
     Program slow("slow", silent.address() + " ann secret");
@@ -116,6 +132,18 @@ TEST(HeadlessMailProcess, TheScheduleDialsChecksAndPrintsTheNoticeAndASlowCheckD
     const std::string out = mail.Out();
     EXPECT_LT(out.find("Connected to Internet.\n"), out.find(" Check Email\n")) << out;
     EXPECT_LT(out.find(" Check Email\n"), out.find(notice)) << out;
+    if (notifications) {
+        // The server answers while this test handles its events.
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (notifications->received().empty() && Clock::now() < until)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(notifications->received().size(), 1u);
+        const auto& n = notifications->received().front();
+        EXPECT_EQ(n.summary, "New Emails detected on Server");
+        EXPECT_EQ(n.body, "2 messages, the first from Ann &lt;ann@example.org&gt; First");
+        EXPECT_EQ(n.appIcon, "org.quorline.QuorLine");
+        EXPECT_EQ(n.hints.value("desktop-entry").toString(), "org.quorline.QuorLine");
+    }
     EXPECT_EQ(mail.Stop(std::chrono::seconds(10)), 0);
 
     ASSERT_TRUE(slow.WaitForOut(" Check Email\n", deadline)) << slow.Out();

@@ -204,6 +204,9 @@ TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {
     EXPECT_NE(message.find("not set up yet"), std::string::npos) << message;
     EXPECT_NE(message.find(hive), std::string::npos) << message;
     EXPECT_NE(message.find("\"Settings\""), std::string::npos) << message;
+    // Where to read it on an installed system.
+    EXPECT_NE(message.find("'man quorline'"), std::string::npos) << message;
+    EXPECT_NE(message.find("/usr/share/doc/quorline"), std::string::npos) << message;
     EXPECT_EQ(message.find("[property sheet]"), std::string::npos) << message;
     EXPECT_NE(ReadAll(hive).find("\"version\"=\"3.01\""), std::string::npos) << ReadAll(hive);
 

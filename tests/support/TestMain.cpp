@@ -1,5 +1,6 @@
 // The main of every test executable: a QApplication on the offscreen
-// platform, and a private hive and line-state folder for this process.
+// platform, and a private hive, line-state folder and (empty) session bus
+// address for this process.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <QApplication>
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
     setenv("QUORLINE_HIVE", (base + "/hkcu.reg").c_str(), 1);
     setenv("QUORLINE_RAS_DIR", (base + "/ras").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
+    // Nothing a test does reaches the desktop's session bus (a notification
+    // on the developer's screen): a test that needs a bus starts its own.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + base + "/no-session-bus").c_str(), 1);
     int result;
     {
         QApplication app(argc, argv);

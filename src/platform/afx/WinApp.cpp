@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/afx/Instance.h"
+#include "platform/afx/ToolkitOptions.h"
 #include "platform/afx/WinThread.h"
 #include "platform/clock/Clock.h"
 #include "platform/protect/ProcessGuard.h"
@@ -67,12 +68,23 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     if (g_toolkitHandler) g_toolkitHandler(type, context, text);
 }
 
-std::string DisplayName() {
+// The window system the toolkit is told to use: -platform, else the
+// environment's choice.
+std::string PlatformName(const std::vector<std::string>& toolkit) {
+    std::string platform = afx::ToolkitOptionValue(toolkit, "-platform");
+    if (platform.empty())
+        if (const char* p = std::getenv("QT_QPA_PLATFORM")) platform = p;
+    return platform;
+}
+
+std::string DisplayName(const std::vector<std::string>& toolkit) {
     const char* w = std::getenv("WAYLAND_DISPLAY");
     const char* x = std::getenv("DISPLAY");
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    bool wayland = platform ? std::string(platform).rfind("wayland", 0) == 0 : (w && *w);
+    const std::string platform = PlatformName(toolkit);
+    bool wayland = !platform.empty() ? platform.rfind("wayland", 0) == 0 : (w && *w);
     if (wayland && w && *w) return std::string("'") + w + "' (WAYLAND_DISPLAY)";
+    if (std::string d = afx::ToolkitOptionValue(toolkit, "-display"); !d.empty() && !wayland)
+        return "'" + d + "' (-display)";
     if (x && *x) return std::string("'") + x + "' (DISPLAY)";
     return "(none set)";
 }
@@ -89,7 +101,8 @@ void BringForward() {
 }
 
 // -1 when this process runs on the hive, else the exit status: 0 once the
-// running instance has shown its window, 1 when it is there but cannot.
+// running instance has shown its window, kExitAlreadyRunning when it is
+// there but cannot (it is headless, or its window does not answer).
 int ClaimHive(afx::Instance& instance, bool headless) {
     const std::string hive = reg::HivePath();  // as the user knows it
     // Before any file is made beside it (a link to /dev/zero must not make /dev/zero.instance).
@@ -112,13 +125,27 @@ int ClaimHive(afx::Instance& instance, bool headless) {
     if (!headless && instance.AskToShow()) return 0;
     std::fprintf(stderr, "quorline: QuorLine is already running on the settings %s (process %ld)\n",
                  hive.c_str(), instance.runningPid());
-    return 1;
+    return kExitAlreadyRunning;
 }
 
-bool HasDisplay() {
+// A window system named on the command line counts as one to show the
+// window on, as a display in the environment does.
+bool HasDisplay(const std::vector<std::string>& toolkit) {
     const char* x = std::getenv("DISPLAY");
     const char* w = std::getenv("WAYLAND_DISPLAY");
-    return (x && *x) || (w && *w);
+    return (x && *x) || (w && *w) || !afx::ToolkitOptionValue(toolkit, "-display").empty() ||
+           !afx::ToolkitOptionValue(toolkit, "-platform").empty();
+}
+
+// The toolkit's arguments: the program's name and the toolkit options given.
+// Headless, the toolkit runs offscreen through its own option, which comes
+// last and so wins; the environment stays as it was, for the programs the
+// launch list starts.
+std::vector<std::string> ToolkitArguments(const char* program, const StartupOptions& options, bool headless) {
+    std::vector<std::string> args{program ? program : "quorline"};
+    args.insert(args.end(), options.toolkit.begin(), options.toolkit.end());
+    if (headless) args.insert(args.end(), {"-platform", "offscreen"});
+    return args;
 }
 }  // namespace
 
@@ -189,19 +216,20 @@ int AfxWinMain(int argc, char** argv) {
     int early = app->ParseCommandLine(args, options);
     if (early >= 0) return early;
     if (!options.hive.empty()) reg::SetHivePath(options.hive);
-    bool headless = options.headless || !HasDisplay();
+    bool headless = options.headless || !HasDisplay(options.toolkit);
     afx::Instance instance;
     if (int code = ClaimHive(instance, headless); code >= 0) return code;
-    if (headless) {
-        modal::SetHeadless(true);
-        // Headless always means offscreen, whatever the desktop asked for.
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    std::string display = DisplayName();
+    if (headless) modal::SetHeadless(true);
+    std::string display = DisplayName(options.toolkit);
     g_startingDisplay = headless ? nullptr : display.c_str();
     g_quietToolkit = headless;
     g_toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
-    QApplication qapp(argc, argv);
+    std::vector<std::string> toolkitArgs = ToolkitArguments(argc > 0 ? argv[0] : nullptr, options, headless);
+    std::vector<char*> toolkitArgv;
+    for (auto& a : toolkitArgs) toolkitArgv.push_back(a.data());
+    toolkitArgv.push_back(nullptr);
+    int toolkitArgc = static_cast<int>(toolkitArgs.size());
+    QApplication qapp(toolkitArgc, toolkitArgv.data());
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName("QuorLine");

@@ -8,9 +8,10 @@
 #include "platform/afx/Wnd.h"
 
 struct StartupOptions {
-    bool headless = false;  // no window shown; log lines to standard output
-    std::string hive;       // hive file; empty: the default
-    std::string line;       // Remote Access line backend; empty: the setting
+    bool headless = false;             // no window shown; log lines to standard output
+    std::string hive;                  // hive file; empty: the default
+    std::string line;                  // Remote Access line backend; empty: the setting
+    std::vector<std::string> toolkit;  // the toolkit's own options, for it
 };
 
 class CWinApp {
@@ -34,6 +35,11 @@ class CWinApp {
     const char* m_pszAppName;
     int m_exitCode = 0;
 };
+
+// The exit status of a start that finds an instance running on the same
+// settings and cannot bring it forward: a status of its own, so a service
+// manager can tell it from a failure that a restart may mend.
+constexpr int kExitAlreadyRunning = 3;
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();

@@ -1,6 +1,7 @@
 // The tray icon behind Shell_NotifyIconA. Activations arrive at the owner
 // window as its callback message with the mouse message the program expects;
-// a host that draws the menu itself gets the program's tray menu.
+// a host that draws the menu itself gets the program's tray menu. Where no
+// tray shows the icon, its balloons go to the desktop's notification server.
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/win/DesktopNotification.h"
 #include "platform/win/Icons.h"
 #include "platform/win/MenuBar.h"
 #include "platform/win/TrayControl.h"
@@ -44,6 +46,11 @@ bool g_virtualTrayShown = true;
 // Qt draws its icons on the offscreen platform nowhere; no tray is there.
 bool RealTray() {
     return !g_virtualTray && QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
+// Asked anew each time: a tray may have come or gone meanwhile.
+bool ShownByTray(const Icon& icon) {
+    return icon.qt && icon.qt->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void Notify(const Icon& icon, UINT mouseMessage) {
@@ -142,8 +149,8 @@ void FollowMark(HMENU menu, UINT command, UINT check) {
 std::optional<TrayIconState> GetTrayIcon(HWND owner, UINT id) {
     auto it = icons().find({owner, id});
     if (it == icons().end()) return std::nullopt;
-    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr, it->second.balloonTitle,
-                         it->second.balloonText};
+    return TrayIconState{it->second.tip, it->second.callback, it->second.icon != nullptr,
+                         it->second.balloonTitle, it->second.balloonText};
 }
 
 }  // namespace win
@@ -185,9 +192,7 @@ BOOL IsTrayIconShown(HWND owner, UINT id) {
             shown = g_virtualTrayShown;
             return;
         }
-        // Asked anew each time: a tray may have come or gone meanwhile.
-        const Icon& icon = it->second;
-        shown = icon.qt && icon.qt->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+        shown = ShownByTray(it->second);
     });
     return shown;
 }
@@ -233,11 +238,15 @@ BOOL Shell_NotifyIconA(DWORD message, NOTIFYICONDATAA* data) {
                     icon.qt->setToolTip(ToQt(icon.tip));
                 }
                 if (data->uFlags & NIF_INFO) {
-                    icon.balloonTitle.assign(data->szInfoTitle, strnlen(data->szInfoTitle, sizeof data->szInfoTitle));
+                    icon.balloonTitle.assign(data->szInfoTitle,
+                                             strnlen(data->szInfoTitle, sizeof data->szInfoTitle));
                     icon.balloonText.assign(data->szInfo, strnlen(data->szInfo, sizeof data->szInfo));
-                    if (icon.qt)
+                    if (ShownByTray(icon))
                         icon.qt->showMessage(ToQt(icon.balloonTitle), ToQt(icon.balloonText),
                                              QSystemTrayIcon::Information);
+                    else if (!g_virtualTray)  // the tests' tray keeps its balloons to itself
+                        NotifyDesktop(icon.owner, icon.id, icon.callback, icon.balloonTitle,
+                                      icon.balloonText);
                 }
                 result = TRUE;
                 return;

@@ -277,6 +277,8 @@ constexpr UINT NIF_ICON = 0x2;
 constexpr UINT NIF_TIP = 0x4;
 constexpr UINT NIF_INFO = 0x10;
 constexpr DWORD NIIF_INFO = 0x1;
+// In the tray callback's lParam: the user clicked the icon's balloon.
+constexpr UINT NIN_BALLOONUSERCLICK = WM_USER + 5;
 
 // Context help.
 constexpr UINT HELP_CONTEXT = 0x0001;
