@@ -17,6 +17,9 @@ purpose=${1:-test}
 # its own (every one builds the program, so every one has the run list).
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
+# tests/app/DesktopSessionTest.cpp: an X server, a Wayland compositor and the toolkit's
+# plugin for it, and the bus launcher whose daemon must not be left behind.
+test_packages+=(xvfb weston qt6-wayland dbus-x11)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3)

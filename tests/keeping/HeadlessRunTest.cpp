@@ -133,4 +133,25 @@ TEST(HeadlessRun, ALaunchedProgramHasOnlyStandardInputOutputAndError) {
     EXPECT_EQ(program.End(), 0);
 }
 
+TEST(HeadlessRun, ALaunchedProgramGetsTheEnvironmentTheProgramWasStartedWith) {
+    // Without a session bus the program points the bus address at nothing
+    // for itself; the programs it starts get none, as it had none.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("QL_MARK", "kept", 1);
+    const fs::path folder = fs::path(std::getenv("QL_TEST_DIR")) / "launched-env";
+    fs::create_directories(folder);
+    const fs::path script = folder / "env.sh";
+    std::ofstream(script) << "#!/bin/sh\nenv > env.tmp && mv env.tmp env.txt\n";
+    fs::permissions(script, fs::perms::owner_all);
+    Program program("\"AutoStartDial\"=dword:00000001\n\"launch1\"=\"" + script.string() + "\"\n",
+                    "calls = connect\n");
+    const fs::path envFile = folder / "env.txt";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(envFile); }, 20)) << program.Out();
+    const std::string env = ReadAll(envFile);
+    EXPECT_EQ(env.find("DBUS_SESSION_BUS_ADDRESS"), std::string::npos) << env;
+    EXPECT_NE(env.find("\nQL_MARK=kept\n"), std::string::npos) << env;
+    EXPECT_EQ(program.End(), 0);
+}
+
 }  // namespace

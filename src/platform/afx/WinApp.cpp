@@ -16,6 +16,7 @@
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
+#include "platform/win/SessionEnvironment.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowThread.h"
@@ -64,6 +65,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     }
     // Headless, standard error carries the program's boxes and messages only.
     if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (type != QtFatalMsg && win::IsToolkitNoise(text.toStdString())) return;
     if (g_toolkitHandler) g_toolkitHandler(type, context, text);
 }
 
@@ -195,6 +197,7 @@ int AfxWinMain(int argc, char** argv) {
     g_startingDisplay = headless ? nullptr : display.c_str();
     g_quietToolkit = headless;
     g_toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
+    win::GuardSessionBus();  // the toolkit asks for the bus as it starts
     QApplication qapp(argc, argv);
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
