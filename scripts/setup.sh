@@ -16,14 +16,19 @@ purpose=${1:-test}
 # One list per purpose; the case below says which lists each purpose adds to
 # its own (every one builds the program, so every one has the run list).
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
+# A virtual display with a window manager, X input and the X tools that read
+# what the window manager does: the desktop suite and the screenshots.
+desktop_packages=(xvfb openbox xdotool x11-utils)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
-# tests/app/DesktopSessionTest.cpp: an X server, a Wayland compositor and the toolkit's
+test_packages+=("${desktop_packages[@]}")
+test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
+# tests/app/DesktopSessionTest.cpp: a Wayland compositor and the toolkit's
 # plugin for it, and the bus launcher whose daemon must not be left behind.
-test_packages+=(xvfb weston qt6-wayland dbus-x11)
-ci_packages=(desktop-file-utils appstream dpkg-dev file)
+test_packages+=(weston qt6-wayland dbus-x11)
+ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3)
-shots_packages=(xvfb x11-utils xdotool imagemagick trayer openbox tint2 xfce4-panel dbus dbus-x11)
+shots_packages=("${desktop_packages[@]}" imagemagick trayer tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

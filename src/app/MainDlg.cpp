@@ -138,6 +138,7 @@ BOOL CMainDlg::OnInitDialog() {
         return TRUE;
     }
     ProtectPlainPasswords();
+    TellOfUnopenedPasswords();
     // 5. No owned dialogs, no worker, no dial yet.
     m_notice = nullptr;
     m_checkMailDlg = nullptr;
@@ -203,8 +204,7 @@ void CMainDlg::ReadCallSettings() {
     m_delay = static_cast<int>(reg.ReadNumber(settings::kDelay));
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(settings::kExitWhenConnected));
     m_userName = reg.ReadString(settings::kUserName);
-    WipePassword(m_password);
-    m_password = ReadPassword(reg, settings::kPassword);
+    m_password = reg.ReadString(settings::kPassword);
 }
 
 void CMainDlg::OnSize(UINT type, int cx, int cy) {

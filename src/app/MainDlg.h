@@ -44,6 +44,7 @@ class CMainDlg : public CDialog {
     HICON m_hIcon;
     CString m_connection;
     CString m_userName;
+    // As stored (protected): opened only while a call is placed.
     CString m_password;
     HRASCONN m_hRasConn;
     CString m_normal[kPlanSize];

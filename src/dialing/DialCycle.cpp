@@ -9,6 +9,7 @@
 #include "dialing/ElapsedCounter.h"
 #include "dialing/NumberPlan.h"
 #include "res/ResourceIds.h"
+#include "settings/Passwords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -18,6 +19,8 @@ constexpr UINT kLastTimerId = 18;
 constexpr char kMonitorTitle[] = "Dial-Up Networking Monitor";
 constexpr char kMonitorProgram[] = "rasmon.exe";
 constexpr char kTooLongMessage[] = "Cannot dial: the number, entry name, user name or password is too long.";
+constexpr char kUnopenedMessage[] =
+    "Cannot dial: the stored password cannot be opened; enter it again in Configuration.";
 
 // Where the notification hands its text over. Written on the window thread
 // before RasDialA starts, read on the service's thread.
@@ -136,13 +139,23 @@ void CMainDlg::PlaceCall() {
     CWnd* eventCtl = GetDlgItem(ids::kEvent);
     s_eventCtl = eventCtl ? eventCtl->m_hWnd : nullptr;
 
+    // The password is open only while the call is placed.
+    CString password;
+    if (!OpenPassword(m_password, &password)) {
+        Log(kUnopenedMessage);
+        m_dialing = 0;
+        EndFailedDial(*this);
+        return;
+    }
     RASDIALPARAMS params{};
     params.dwSize = sizeof params;
     bool fits = Fill(params.szEntryName, m_connection) && Fill(params.szPhoneNumber, number) &&
-                Fill(params.szUserName, m_userName) && Fill(params.szPassword, m_password);
+                Fill(params.szUserName, m_userName) && Fill(params.szPassword, password);
+    WipePassword(password);
     m_hRasConn = 0;
     if (!fits) {
         // Cut short, these would dial the wrong number or log in wrongly.
+        std::memset(params.szPassword, 0, sizeof params.szPassword);
         Log(kTooLongMessage);
         m_dialing = 0;
         EndFailedDial(*this);

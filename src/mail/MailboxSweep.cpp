@@ -43,8 +43,17 @@ void CMailboxSweep::Fail(const CServerEntry& entry, const CString& what) {
         m_failures.push_back(line);
 }
 
+void CMailboxSweep::Ended(const CString& why) {
+    m_failures.back() += "; " + why;
+}
+
 BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
     if (!OnServer(entry)) return FALSE;
+    // An empty PASS in place of one that cannot be opened would be a wrong login.
+    if (entry.unopened) {
+        Fail(entry, "the stored password cannot be opened");
+        return OnLoginFailed() && OnServerDone();
+    }
     // The client goes (and its socket closes) when the server is done.
     CPop3Client client;
     Prepare(client);
@@ -55,7 +64,8 @@ BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
         return OnLoginFailed() && OnServerDone();
     }
     if (!client.Stat()) {
-        Fail(entry, "the messages could not be counted");
+        Fail(entry, client.GetFailureReason().empty() ? CString("the messages could not be counted")
+                                                      : client.GetFailureReason());
         client.Quit();
         return OnStatFailed() && OnServerDone();
     }
@@ -66,12 +76,21 @@ BOOL CMailboxSweep::Visit(const CServerEntry& entry) {
     }
     if (count >= 1) {
         m_summary += "On Server: " + entry.server + " " + entry.login + "\r\n";
-        for (int n = 1; n <= count; ++n) {
+        for (int n = 1, failedInRow = 0; n <= count; ++n) {
             client.m_from = client.m_subject = client.m_size = "";
             if (!client.Top(n, kTopLines)) {
                 Fail(entry, "message " + afx::Decimal(n) + " could not be read");
-                continue;
+                // Nothing more can be asked of a broken conversation.
+                if (client.IsBroken()) {
+                    Ended(client.GetFailureReason());
+                    break;
+                }
+                if (++failedInRow < kMostFailedInRow) continue;
+                Ended(afx::Decimal(kMostFailedInRow) +
+                      " messages in a row could not be read, the rest were not asked for");
+                break;
             }
+            failedInRow = 0;
             CString line = MessageLine(client);
             m_summary += line;
             if (!OnMessage(line)) {

@@ -17,6 +17,10 @@ class CMailboxSweep {
   public:
     static constexpr UINT kPort = 110;
     static constexpr int kTopLines = 20;
+    // TOPs failed one after the other that end a mailbox's visit: one failed
+    // TOP already drops the summary, and a server refusing them all could
+    // claim billions of messages.
+    static constexpr int kMostFailedInRow = 16;
 
     virtual ~CMailboxSweep() = default;
 
@@ -52,6 +56,8 @@ class CMailboxSweep {
   private:
     BOOL Visit(const CServerEntry& entry);
     void Fail(const CServerEntry& entry, const CString& what);
+    // Adds why the visit of the mailbox that failed last ended early.
+    void Ended(const CString& why);
 
     CString m_summary;
     BOOL m_failed = FALSE;

@@ -5,6 +5,7 @@
 #include "dialing/ConnectionState.h"
 #include "mail/MailHeaders.h"
 #include "mail/Pop3Reply.h"
+#include "platform/text/Utf8Text.h"
 #include "platform/win/WinApi.h"
 #include "settings/Passwords.h"
 
@@ -32,6 +33,11 @@ CString FirstWordUpper(const CString& line) {
 
 // Why a step failed when the server's reply never came whole.
 constexpr const char* kNoAnswer = "the server did not answer in time or closed the connection";
+constexpr const char* kLineTooLong = "the server sent a line longer than the limit of 1 MB";
+constexpr const char* kReplyTooLong = "the server sent a reply longer than the limit of 1 MB";
+constexpr const char* kNotPop3 = "the server's reply is not POP3";
+// What a failure line quotes of a server's words at most.
+constexpr size_t kLongestQuote = 120;
 
 CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
     if (!m_socket.Create()) MessageBoxA(nullptr, "Cant create socket!", "Warning", MB_OK);
@@ -40,7 +46,7 @@ CPop3Client::CPop3Client() : m_lineCheck(LineIsUp) {
 CPop3Client::~CPop3Client() = default;  // the socket closes itself
 
 BOOL CPop3Client::Fail(const CString& reason) {
-    if (m_failure.empty()) m_failure = m_broken ? CString(kNoAnswer) : reason;
+    if (m_failure.empty()) m_failure = m_broken ? CString(m_brokenWhy ? m_brokenWhy : kNoAnswer) : reason;
     return FALSE;
 }
 
@@ -68,7 +74,11 @@ BOOL CPop3Client::Login(const CString& server, UINT port, const CString& user, c
     m_visitBytes = 0;
     if (!m_socket.Connect(address.host.c_str(), address.port)) return Fail("the server cannot be reached");
     if (address.tls == mail::TlsMode::Implicit && !StartTls(address.host)) return FALSE;
-    if (!ReadReply(Reply::Greeting)) return Fail("the server refused the connection");
+    if (!ReadReply(Reply::Greeting)) {
+        if (m_broken || pop3::IsNegative(m_status)) return Fail("the server refused the connection");
+        // Another service on the port (a mistyped one): it gets neither name nor password.
+        return Fail("the server's greeting is not POP3: " + text::ShownLine(m_status, kLongestQuote));
+    }
     if (!Secure(address)) return FALSE;
     m_account = CHeaderCache::Account(address.host, address.port, static_cast<int>(address.tls), user);
     if (!Command(userCommand, Reply::User)) return Fail("the server refused the login name");
@@ -118,11 +128,11 @@ BOOL CPop3Client::AskCapabilities() {
 
 BOOL CPop3Client::Stat() {
     ReadAhead();
-    return Command("STAT \r\n", Reply::Stat);
+    return Command("STAT \r\n", Reply::Stat) && CheckCount();
 }
 
 BOOL CPop3Client::Top(int message, int lines) {
-    if (m_broken) return FALSE;
+    if (m_broken) return Fail(kNoAnswer);
     Prepare();
     Fetched fetched;
     if (Cached(message, fetched)) {
@@ -131,12 +141,11 @@ BOOL CPop3Client::Top(int message, int lines) {
         m_size = fetched.size;
         return TRUE;
     }
-    if (!Fetch(message, lines, fetched)) return FALSE;
+    if (!Fetch(message, lines, fetched)) return m_broken ? Fail(kNoAnswer) : FALSE;
     m_from = fetched.from;
     m_subject = fetched.subject;
     // Many servers give no size with TOP; every server answers LIST. The
     // size is only shown, so a LIST that fails leaves it empty and Top stands.
-    m_topGaveSize = m_topGaveSize || !fetched.size.empty();
     if (fetched.size.empty()) fetched.size = ListedSize(message);
     if (fetched.size.empty()) fetched.size = ListSize(message);
     m_size = fetched.size;
@@ -152,7 +161,8 @@ BOOL CPop3Client::Quit() {
     return TRUE;
 }
 
-BOOL CPop3Client::Broken() {
+BOOL CPop3Client::Broken(const char* why) {
+    if (!m_broken) m_brokenWhy = why;
     m_broken = TRUE;
     return FALSE;
 }
@@ -171,7 +181,8 @@ BOOL CPop3Client::Command(const CString& text, Reply kind) {
 
 BOOL CPop3Client::ReadLine(CString& line) {
     while (!m_received.TakeLine(line)) {
-        if (m_replyBytes + m_received.size() > kLargestReply) return FALSE;
+        if (m_received.size() > kLargestReply) return Broken(kLineTooLong);
+        if (m_replyBytes + m_received.size() > kLargestReply) return Broken(kReplyTooLong);
         char buffer[kReceiveSize];
         int n = m_socket.Receive(buffer, kReceiveSize, std::min(m_deadline, ProgressDeadline()));
         if (n <= 0) return FALSE;  // closed, failed, silent past the deadline or too slow
@@ -179,9 +190,10 @@ BOOL CPop3Client::ReadLine(CString& line) {
         m_received.Append(buffer, static_cast<size_t>(n));
         if (m_renewDeadline) m_deadline = CSocket::DeadlineAfter(m_replyLimitMs);
     }
-    // A listing's lines are counted by ReadLines, which drops what is over its cap.
+    // A listing's lines are counted by ReadListing, which drops what is over its cap.
     m_replyBytes = m_renewDeadline ? 0 : m_replyBytes + line.size() + 2;
-    return m_replyBytes <= kLargestReply;
+    return m_replyBytes <= kLargestReply ||
+           Broken(line.size() > kLargestReply ? kLineTooLong : kReplyTooLong);
 }
 
 CSocket::Deadline CPop3Client::ProgressDeadline() const {
@@ -199,6 +211,7 @@ BOOL CPop3Client::ReadReply(Reply kind) {
     if (!ReadLine(m_status)) return Broken();
     switch (kind) {
         case Reply::Greeting:
+            return pop3::IsPositive(m_status);
         case Reply::User:
         case Reply::Pass:
         case Reply::Quit:
@@ -213,7 +226,7 @@ BOOL CPop3Client::ReadReply(Reply kind) {
             break;
     }
     if (pop3::IsNegative(m_status)) return FALSE;
-    if (!pop3::IsPositive(m_status)) return Broken();  // not POP3: nothing after it can be trusted
+    if (!pop3::IsPositive(m_status)) return Broken(kNotPop3);  // nothing after it can be trusted
     return kind == Reply::Stat ? pop3::ReadStatCount(m_status, m_messageCount) : TRUE;
 }
 

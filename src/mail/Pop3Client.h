@@ -8,7 +8,12 @@
 // reply up to the line that holds only "."), however its bytes arrive, and
 // within a time limit. A reply that is cut off, never comes or is not POP3 at
 // all fails its step and leaves the conversation out of step with the server,
-// so every later step fails at once without sending.
+// so every later step fails at once without sending. A greeting that does
+// not begin with "+OK" (another service on the port) gets nothing at all.
+//
+// The count STAT gives is a claim: Stat reads the mailbox's listing (LIST)
+// and fails when the server lists fewer messages than it claims, and what
+// the client keeps grows only with the lines the server actually sends.
 //
 // The connection is secured as the server entry says (see ServerAddress.h);
 // a certificate that cannot be verified fails Login before anything is sent.
@@ -36,6 +41,9 @@ class CPop3Client {
     static constexpr int kCommandSize = 512;          // a command line with its terminating NUL
     static constexpr int kReceiveSize = 8192;         // the largest single receive
     static constexpr size_t kLargestReply = 1 << 20;  // no TOP n 20 reply comes near it
+    // A whole-mailbox listing (LIST, UIDL) longer than this is read to its
+    // end and dropped: over a million messages, far beyond any mailbox.
+    static constexpr size_t kLargestListing = 1 << 24;
     // A visit must keep up this rate on average after a start-up grace: far
     // below the slowest modem's, far above a server trickling a byte just
     // inside each reply's limit, which would otherwise hold the check (and
@@ -55,11 +63,16 @@ class CPop3Client {
     // sent when it is down, or when the login name or password could inject
     // a command. GetFailureReason says why a Login failed.
     BOOL Login(const CString& server, UINT port, const CString& user, const CString& password);
+    // FALSE, with the reason in GetFailureReason when there is one, also when
+    // the listing lists fewer messages than STAT claimed.
     BOOL Stat();
     int GetMessageCount() const { return m_messageCount; }
     BOOL Top(int message, int lines);
     BOOL Quit();
     const CString& GetFailureReason() const { return m_failure; }
+    // The conversation is out of step with the server (a reply cut off,
+    // silent, too long or not POP3): every later step fails without sending.
+    BOOL IsBroken() const { return m_broken; }
     BOOL IsEncrypted() const { return m_socket.IsEncrypted(); }
 
     // The question Login asks before anything else: whether the program's
@@ -105,12 +118,16 @@ class CPop3Client {
     // The next line of the reply being read, within its deadline; FALSE when
     // the connection closed, failed or stayed silent, or the line grew too long.
     BOOL ReadLine(CString& line);
-    BOOL Broken();
+    BOOL Broken(const char* why = nullptr);
     // When the visit falls below the progress floor unless more bytes come.
     CSocket::Deadline ProgressDeadline() const;
 
     // The mailbox as a whole, looked at once before the first message.
     void Prepare();
+    // Reads the LIST listing and holds the count STAT gave to it.
+    BOOL CheckCount();
+    // A whole-mailbox listing into byMessage, one slot per message listed in
+    // order from 1 up to the count; FALSE when refused, cut or over its cap.
     BOOL ReadListing(const CString& command, std::vector<CString>& byMessage);
     BOOL Fetch(int message, int lines, Fetched& fetched);
     // Sends TOP for the messages from first on that are not yet asked for,
@@ -138,6 +155,7 @@ class CPop3Client {
     unsigned m_floorBytesPerMinute = kProgressFloorBytesPerMinute;
     DWORD m_graceMs = kProgressGraceMs;
     BOOL m_broken = FALSE;
+    const char* m_brokenWhy = nullptr;  // why, when the reason is not the usual silence or close
     std::function<BOOL()> m_lineCheck;
     CString m_failure;
 
@@ -147,7 +165,7 @@ class CPop3Client {
     CString m_account;
     bool m_prepared = false;
     bool m_listTried = false;
-    bool m_topGaveSize = false;       // a TOP status line has given a size
+    bool m_listRead = false;  // the LIST listing came whole and within its cap
     std::vector<CString> m_uids;      // by message number - 1; empty without UIDL
     std::vector<CString> m_listed;    // sizes by message number - 1; empty until LIST is read
     std::deque<int> m_asked;          // TOPs sent whose replies are unread, in order

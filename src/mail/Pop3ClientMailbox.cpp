@@ -1,6 +1,7 @@
 // CPop3Client, the mailbox as a whole: the listings read once for every
-// message (UIDL, LIST), the headers kept from an earlier check, and the TOP
-// commands sent ahead when the server pipelines.
+// message (LIST, UIDL), the count STAT claimed held to the listing, the
+// headers kept from an earlier check, and the TOP commands sent ahead when
+// the server pipelines.
 #include <algorithm>
 
 #include "mail/Pop3Client.h"
@@ -8,10 +9,6 @@
 
 namespace {
 
-// A whole-mailbox listing may hold this much for each message (a unique id
-// is at most 70 characters) before it is dropped as too long.
-constexpr size_t kListingBytesPerMessage = 96;
-constexpr size_t kListingSlack = 4096;
 constexpr size_t kLongestUid = 70;
 
 CString TopCommand(int message, int lines) {
@@ -36,32 +33,49 @@ void CPop3Client::Prepare() {
     if (m_cache->HasAny(m_account)) ListedSize(1);
 }
 
+BOOL CPop3Client::CheckCount() {
+    if (m_messageCount <= 0) return TRUE;
+    ListedSize(0);
+    if (m_broken) return Fail("the messages could not be listed");  // Fail gives why it broke
+    // A refused or dropped listing backs nothing and says nothing against the
+    // claim: each message's own TOP shows whether it is there.
+    if (!m_listRead || static_cast<int>(m_listed.size()) >= m_messageCount) return TRUE;
+    const CString claimed = afx::Decimal(m_messageCount);
+    const CString listed = afx::Decimal(static_cast<int>(m_listed.size()));
+    m_messageCount = static_cast<int>(m_listed.size());
+    return Fail("the server claims " + claimed + " messages but lists " + listed);
+}
+
 BOOL CPop3Client::ReadListing(const CString& command, std::vector<CString>& byMessage) {
     ReadAhead();
+    byMessage.clear();
     if (!Send(command) || !ReadReply(Reply::Listing)) return FALSE;
-    std::vector<CString> lines;
-    bool overCap = false;
-    const size_t cap = kListingSlack + kListingBytesPerMessage * static_cast<size_t>(m_messageCount);
     m_renewDeadline = true;  // a long listing on a slow line: the floor bounds it
-    BOOL read = ReadLines(lines, cap, overCap);
-    m_renewDeadline = false;
-    if (!read) return Broken();
-    if (overCap) return FALSE;  // read to its end, so the conversation is in step
-    byMessage.assign(static_cast<size_t>(m_messageCount), CString());
-    for (const CString& line : lines) {
+    size_t bytes = 0;
+    CString line, rest;
+    bool end = false;
+    while (ReadBodyLine(line, end) && !end) {
+        bytes += line.size() + 2;
         int message = 0;
-        CString rest;
-        if (!pop3::ReadListingLine(line, message, rest) || message > m_messageCount) continue;
-        CString& slot = byMessage[static_cast<size_t>(message - 1)];
-        if (slot.empty()) slot = rest;
+        // Servers list their messages in order. Only the next one in that
+        // order gets a slot, so the table grows with the lines the server
+        // sends, never with the count it claims.
+        if (bytes > kLargestListing || !pop3::ReadListingLine(line, message, rest) ||
+            message > m_messageCount || static_cast<size_t>(message) != byMessage.size() + 1)
+            continue;
+        byMessage.push_back(std::move(rest));
     }
-    return TRUE;
+    m_renewDeadline = false;
+    if (!end) return Broken();
+    if (bytes <= kLargestListing) return TRUE;
+    byMessage.clear();  // read to its end, so the conversation is in step
+    return FALSE;
 }
 
 CString CPop3Client::ListedSize(int message) {
-    if (!m_listTried && m_messageCount > 0) {
+    if (!m_listTried && m_messageCount > 0 && !m_broken) {
         m_listTried = true;
-        if (!ReadListing("LIST\r\n", m_listed)) m_listed.clear();
+        m_listRead = ReadListing("LIST\r\n", m_listed);
         for (CString& size : m_listed) {
             if (!pop3::IsSizeText(size)) size.clear();
         }
@@ -118,10 +132,7 @@ BOOL CPop3Client::Fetch(int message, int lines, Fetched& fetched) {
 
 BOOL CPop3Client::SendAhead(int first, int lines) {
     if (m_broken) return FALSE;
-    // Until a TOP has shown whether sizes need the LIST, that LIST must not
-    // wait behind replies asked for ahead.
-    const bool sizesSettled = m_listTried || m_topGaveSize;
-    const int window = m_canPipeline && m_messageCount > 0 && sizesSettled ? kPipelineWindow : 1;
+    const int window = m_canPipeline && m_messageCount > 0 ? kPipelineWindow : 1;
     if (m_asked.empty()) {
         m_askedUpTo = first - 1;
         m_aheadLines = lines;

@@ -2,7 +2,6 @@
 // menu marks and the timers the switches ask for.
 #include "app/MainDlg.h"
 #include "res/ResourceIds.h"
-#include "settings/Passwords.h"
 #include "settings/Registry.h"
 #include "settings/SettingsKeys.h"
 
@@ -18,8 +17,7 @@ void CMainDlg::LoadSettings() {
     m_exitWhenConnected = static_cast<BOOL>(reg.ReadNumber(kExitWhenConnected));
     m_connection = reg.ReadString(kConnection);
     m_userName = reg.ReadString(kUserName);
-    WipePassword(m_password);
-    m_password = ReadPassword(reg, kPassword);
+    m_password = reg.ReadString(kPassword);
     m_limitedTime = static_cast<int>(reg.ReadNumber(kLimitedTime));
     m_delay = static_cast<int>(reg.ReadNumber(kDelay));
 

@@ -2,7 +2,10 @@
 
 #include "platform/protect/Protect.h"
 #include "platform/reg/RegApi.h"
+#include "settings/ListWriter.h"
 #include "settings/Registry.h"
+#include "settings/ServerEntry.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 constexpr size_t kMarkerLength = sizeof kPasswordMarker - 1;
@@ -31,13 +34,27 @@ void ForgetPlainCopies() {
     reg::RenewBackup();
 }
 
-CString UnprotectPassword(const CString& stored) {
-    if (!IsProtectedPassword(stored)) return stored;
+BOOL OpenPassword(const CString& stored, CString* plain) {
+    WipePassword(*plain);
+    if (!IsProtectedPassword(stored)) {
+        *plain = stored;
+        return TRUE;
+    }
     std::string blob;
+    return protect::FromText(stored.substr(kMarkerLength), &blob) && protect::UnprotectData(blob, plain);
+}
+
+CString UnprotectPassword(const CString& stored) {
     CString plain;
-    if (!protect::FromText(stored.substr(kMarkerLength), &blob) || !protect::UnprotectData(blob, &plain))
-        return CString();
+    OpenPassword(stored, &plain);
     return plain;
+}
+
+std::vector<CString> StoredPasswords(CRegistry& reg) {
+    std::vector<CString> stored{reg.ReadString(settings::kPassword)};
+    for (const CString& line : ReadList(reg, settings::kServerStem, settings::kServerLimit))
+        stored.push_back(CServerEntry::Split(line).password);
+    return stored;
 }
 
 CString ReadPassword(CRegistry& reg, const char* name) {

@@ -6,6 +6,8 @@
 // in memory; nothing else in the program writes one.
 #pragma once
 
+#include <vector>
+
 #include "platform/afx/String.h"
 #include "platform/win/WinTypes.h"
 
@@ -18,8 +20,12 @@ inline constexpr char kPasswordMarker[] = "{QL1}";
 // The stored form of plain. FALSE when it cannot be protected (the user's key
 // cannot be used; the user has been told why). An empty password stays empty.
 BOOL ProtectPassword(const CString& plain, CString* stored);
-// The password of a stored form: a marked one unprotected, or empty when it
-// does not open; an unmarked one as it stands.
+// The password of a stored form into *plain: a marked one unprotected, an
+// unmarked one (or an empty one) as it stands. FALSE, *plain empty, when a
+// marked one does not open (the key is missing or another): never take that
+// for an empty password.
+BOOL OpenPassword(const CString& stored, CString* plain);
+// As OpenPassword, for what is only shown or compared: empty when it does not open.
 CString UnprotectPassword(const CString& stored);
 
 // Whether a stored form is protected (begins with the marker), and whether
@@ -32,6 +38,9 @@ bool IsPlainPassword(const CString& stored);
 void ForgetPlainCopies();
 
 CString ReadPassword(CRegistry& reg, const char* name);
+// The stored forms of every password of the settings: the value Password,
+// then the password field of each server-list entry.
+std::vector<CString> StoredPasswords(CRegistry& reg);
 // Overwrites a password held in memory, then empties it: before it takes a
 // new value, so that the old one is not left in freed memory.
 void WipePassword(CString& plain);

@@ -1,11 +1,46 @@
 #include "settings/PlainPasswords.h"
 
 #include "platform/protect/KeyFile.h"
+#include "platform/win/WinApi.h"
 #include "settings/ListWriter.h"
 #include "settings/Passwords.h"
 #include "settings/Registry.h"
 #include "settings/ServerEntry.h"
 #include "settings/SettingsKeys.h"
+
+namespace {
+
+bool HoldsProtected(CRegistry& reg) {
+    for (const CString& stored : StoredPasswords(reg))
+        if (IsProtectedPassword(stored)) return true;
+    return false;
+}
+
+}  // namespace
+
+void TellOfUnopenedPasswords() {
+    protect::CQuietKeyProblems quiet;  // one notice, this one
+    CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+    int unopened = 0;
+    for (const CString& stored : StoredPasswords(reg)) {
+        CString plain;
+        if (!OpenPassword(stored, &plain)) ++unopened;
+        WipePassword(plain);
+    }
+    if (unopened == 0) return;
+    const std::string why = protect::CKeyFile::WhyUnusable();
+    CString text =
+        (unopened == 1 ? CString("A stored password cannot")
+                       : afx::Decimal(unopened) + " stored passwords cannot") +
+        " be opened: the key that protects them, " + protect::CKeyFile::Path() + ", " +
+        (why.empty() ? CString("does not open them (it was replaced, or they were stored under another key)")
+                     : why) +
+        ".\r\nThe mail accounts and the dial-up connection that need them are not used until you enter "
+        "the passwords again in Configuration; the stored values are kept as they are.";
+    if (why == "is missing") text += " No new key is made until then.";
+    MessageBoxA(nullptr, text.c_str(), "QuorLine", MB_ICONEXCLAMATION);
+    protect::CKeyFile::Told();
+}
 
 void ProtectPlainPasswords() {
     using namespace settings;
@@ -13,6 +48,7 @@ void ProtectPlainPasswords() {
     // password is used, not here.
     protect::CQuietKeyProblems quiet;
     CRegistry reg(kSettingsKey, HKEY_CURRENT_USER);
+    if (HoldsProtected(reg) && !protect::CKeyFile::WhyUnusable().empty()) return;
     CString stored = reg.ReadString(kPassword);
     CString sealed;
     bool rewritten = false;

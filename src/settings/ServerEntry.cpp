@@ -34,7 +34,10 @@ CString CServerEntry::Join() const {
 
 CServerEntry CServerEntry::FromStored(const CString& stored) {
     CServerEntry entry = Split(stored);
-    entry.password = UnprotectPassword(entry.password);
+    CString plain;
+    entry.unopened = !OpenPassword(entry.password, &plain);
+    entry.password.swap(plain);
+    WipePassword(plain);
     return entry;
 }
 

@@ -15,6 +15,9 @@ struct CServerEntry {
     CString server;
     CString login;
     CString password;
+    // Read from the store, its protected password did not open: the password
+    // is empty and must not be used.
+    bool unopened = false;
 
     // Splits at the first two blanks: the server is the text before the
     // first, the login the text between the first and the second, the
@@ -24,7 +27,10 @@ struct CServerEntry {
     static CServerEntry Split(const CString& text);
     // The three fields joined by single blanks.
     CString Join() const;
-    bool operator==(const CServerEntry&) const = default;
+    // The three fields.
+    bool operator==(const CServerEntry& other) const {
+        return server == other.server && login == other.login && password == other.password;
+    }
 
     // A stored entry, split as it is stored, its password field unprotected.
     static CServerEntry FromStored(const CString& stored);

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ProgramRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -43,8 +45,7 @@ TEST(Demo, DialsThroughItsOutcomesAndLeavesNothingBehind) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        freopen(out.c_str(), "w", stdout);
-        freopen(err.c_str(), "w", stderr);
+        ProgramRun::RedirectOutput(out, err);
         unsetenv("QUORLINE_HIVE");
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ProgramRun.h"
+
 namespace {
 
 std::string ProgramPath() {
@@ -34,8 +36,7 @@ TEST(HeadlessProcess, BoxToStandardErrorAndSigtermEndsWithStatusZero) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        freopen(out.c_str(), "w", stdout);
-        freopen(err.c_str(), "w", stderr);
+        ProgramRun::RedirectOutput(out, err);
         execl(ProgramPath().c_str(), "quorline", "--headless", "--hive", hive.c_str(), nullptr);
         _exit(127);
     }

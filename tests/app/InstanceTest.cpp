@@ -1,8 +1,14 @@
 // One instance per settings file, with two processes: a second start on the
-// same hive brings the first one's window forward, or (headless) says that
-// one runs; other hives run side by side.
+// same hive (also through a link or a "../" path) brings the first one's
+// window forward, or (headless) says that one runs; other hives run side by
+// side; a hive that is not a regular file is refused before any file is made.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 #include "support/ProgramRun.h"
 
@@ -45,6 +51,52 @@ TEST(Instance, SecondStartOnTheDesktopBringsTheFirstForwardAndEndsWithStatusZero
     EXPECT_FALSE(first.Wait(0));
     kill(first.pid, SIGTERM);
     EXPECT_EQ(first.Wait(10), 0);
+}
+
+namespace fs = std::filesystem;
+
+// The names in folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Instance, ALinkOrAnotherPathToTheHiveIsTheSameHive) {
+    const fs::path dir = std::getenv("QL_TEST_DIR");
+    ProgramRun first({"--headless"}, kHeadless);
+    ASSERT_TRUE(ProgramRun::WaitFor(first.err, "[message box]")) << ProgramRun::ReadAll(first.err);
+    fs::create_directories(dir / "elsewhere");
+    fs::create_symlink(first.hive, dir / "elsewhere" / "link.reg");
+    for (const char* name : {"elsewhere/link", "elsewhere/../process"}) {
+        ProgramRun second({"--headless"}, kHeadless, name);
+        EXPECT_EQ(second.Wait(30), 1) << name;
+        EXPECT_EQ(ProgramRun::ReadAll(second.err), "quorline: QuorLine is already running on the settings " +
+                                                       second.hive + " (process " +
+                                                       std::to_string(first.pid) + ")\n")
+            << name;
+    }
+    // Nothing of the hive's was made beside the link: no lock, key or phonebook.
+    EXPECT_EQ(Names(dir / "elsewhere"), std::vector<std::string>{"link.reg"});
+    kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.Wait(10), 0);
+}
+
+TEST(Instance, AHiveThatIsNotARegularFileIsRefusedBeforeAnyFileIsMade) {
+    const fs::path dir = fs::path(std::getenv("QL_TEST_DIR")) / "odd";
+    fs::create_directories(dir / "folder.reg");
+    ASSERT_EQ(::mkfifo((dir / "fifo.reg").c_str(), 0600), 0);
+    fs::create_symlink(dir / "fifo.reg", dir / "link.reg");
+    for (const char* name : {"odd/folder", "odd/fifo", "odd/link"}) {
+        ProgramRun run({"--headless"}, kHeadless, name);
+        EXPECT_EQ(run.Wait(30), 1) << name;
+        EXPECT_EQ(ProgramRun::ReadAll(run.err),
+                  "quorline: the settings " + run.hive + " cannot be used: it is not a regular file\n")
+            << name;
+    }
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"fifo.reg", "folder.reg", "link.reg"}));
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ TEST(ConnectionPage, StoresTheLoginWithThePasswordProtected) {
             sheet.Ok();
         });
         EXPECT_EQ(s.dlg().m_connection, "Elsewhere");
-        EXPECT_EQ(s.dlg().m_password, "pass word");
+        EXPECT_EQ(UnprotectPassword(s.dlg().m_password), "pass word");
     });
     CString stored = Setting(kPassword);
     EXPECT_EQ(stored.rfind(kPasswordMarker, 0), 0u) << stored;

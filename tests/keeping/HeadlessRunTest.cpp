@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ProgramRun.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -53,8 +55,7 @@ class Program {
                                                      << phonebook;
         m_pid = fork();
         if (m_pid == 0) {
-            freopen(m_out.c_str(), "w", stdout);
-            freopen((m_dir / "err.txt").c_str(), "w", stderr);
+            ProgramRun::RedirectOutput(m_out, m_dir / "err.txt");
             // As if our own parent had left a descriptor open for us.
             int extra = open("/dev/null", O_RDONLY);
             dup2(extra, 7);

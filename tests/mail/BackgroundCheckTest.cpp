@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "MailScenario.h"
+#include "ScriptedServer.h"
+#include "platform/ras/Service.h"
 #include "platform/win/TrayControl.h"
 #include "platform/win/Window.h"
 #include "platform/win/WindowThread.h"
@@ -120,6 +122,59 @@ TEST(BackgroundCheck, AConnectionThatCannotBeSecuredIsLoggedWithTheReason) {
         EXPECT_NE(s.Log().find("Check Email failed: " + entry + " ann: the TLS handshake failed"),
                   std::string::npos)
             << s.Log();
+    });
+}
+
+// Servers that claim more messages than they have: each mailbox fails at
+// once, the check ends, and a line that dropped meanwhile is redialled.
+TEST(BackgroundCheck, ClaimedMessagesEndTheirMailboxAtOnceAndTheWatchRedialsAfterwards) {
+    ScriptedServer unlisted, refusing, closing;
+    for (ScriptedServer* server : {&unlisted, &refusing, &closing}) {
+        server->On("USER ann", "+OK\r\n");
+        server->On("PASS pw", "+OK\r\n");
+        server->On("STAT ", "+OK 2147483647 0\r\n");
+        server->On("QUIT ", "+OK\r\n");
+    }
+    // Lists nothing; refuses the listing and every TOP; closes at the first TOP.
+    unlisted.On("LIST", "+OK\r\n.\r\n");
+    unlisted.On("UIDL", "+OK\r\n.\r\n");
+    closing.On("TOP 1 20", "", ScriptedServer::Then::Close);
+    Scenario s;
+    Configure(
+        s, nullptr,
+        {unlisted.address() + " ann pw", refusing.address() + " ann pw", closing.address() + " ann pw"});
+    s.SetNumber(settings::kCheckEmail, 1);
+    s.SetNumber(settings::kShortInterval, 1);
+    s.SetNumber(settings::kKeepOnline, 1);
+    s.Run([&](Scenario& s) {
+        Connect(s);
+        ASSERT_TRUE(s.AdvanceUntilLog(" Check Email\r\n", 61000));
+        ASSERT_EQ(ras::Service::Get().Drop(s.dlg().m_hRasConn), 0u);
+        s.Advance(30000);
+        const std::string failed = "Check Email failed: ";
+        EXPECT_NE(s.Log().find(failed + unlisted.address() +
+                               " ann: the server claims 2147483647 messages but lists 0\r\n"),
+                  std::string::npos)
+            << s.Log();
+        EXPECT_NE(s.Log().find(failed + refusing.address() +
+                               " ann: message 1 could not be read; 16 messages in a row could not be read, "
+                               "the rest were not asked for\r\n"),
+                  std::string::npos)
+            << s.Log();
+        EXPECT_NE(s.Log().find(failed + closing.address() +
+                               " ann: message 1 could not be read; the server did not answer in time or "
+                               "closed the connection\r\n"),
+                  std::string::npos)
+            << s.Log();
+        const std::vector<std::string> tops = refusing.Received();
+        EXPECT_EQ(std::count_if(tops.begin(), tops.end(),
+                                [](const std::string& c) { return c.rfind("TOP ", 0) == 0; }),
+                  16);
+        EXPECT_EQ(refusing.Received().back(), "QUIT ");
+        // The check is over and the watch has redialled the line that dropped.
+        EXPECT_EQ(s.dlg().m_mailThread, nullptr);
+        EXPECT_EQ(Count(s.Log(), "Dialing 111"), 2);
+        EXPECT_EQ(Count(s.Log(), "Connected to Internet.\r\n"), 2);
     });
 }
 

@@ -169,8 +169,16 @@ TEST(CheckNow, AServerThatRefusesOrCannotCountIsFailedAndTheOthersGoOn) {
     broken.On("PASS pw", "+OK\r\n");
     broken.On("STAT", "-ERR mailbox locked\r\n");
     broken.On("QUIT", "+OK\r\n");
+    // Claims far more messages than it lists: failed, and its claim is not shown.
+    ScriptedServer claiming;
+    claiming.On("USER cid", "+OK\r\n");
+    claiming.On("PASS pw", "+OK\r\n");
+    claiming.On("STAT ", "+OK 2147483647 0\r\n");
+    claiming.On("LIST", "+OK\r\n1 100\r\n.\r\n");
     Scenario s;
-    Configure(s, &server, {"@ ann secret", "@ bob wrong", broken.address() + " cid pw", "@ ann secret"});
+    Configure(s, &server,
+              {"@ ann secret", "@ bob wrong", broken.address() + " cid pw", claiming.address() + " cid pw",
+               "@ ann secret"});
     s.Run([&](Scenario& s) {
         Connect(s);
         s.dlg().m_lastMailSummary = "older";
@@ -179,7 +187,8 @@ TEST(CheckNow, AServerThatRefusesOrCannotCountIsFailedAndTheOthersGoOn) {
         const std::string found = "1 new Email.\r\n" + Line("Ann <ann@example.org>", "First");
         EXPECT_EQ(Text(Dialog(s), ids::kMailText),
                   Head(server.address(), "ann") + found + Head(server.address(), "bob") + "Failed.\r\n" +
-                      Head(broken.address(), "cid") + "Failed.\r\n" + Head(server.address(), "ann") + found);
+                      Head(broken.address(), "cid") + "Failed.\r\n" + Head(claiming.address(), "cid") +
+                      "Failed.\r\n" + Head(server.address(), "ann") + found);
         EXPECT_EQ(s.dlg().m_lastMailSummary, "");
     });
 }

@@ -206,7 +206,8 @@ bool DovecotServer::WriteMessages(const Mailbox& box) {
     std::error_code ec;
     for (const char* sub : {"new", "cur", "tmp"}) {
         fs::create_directories(home + "/Maildir/" + sub, ec);
-        for (const auto& entry : fs::directory_iterator(home + "/Maildir/" + sub, ec)) fs::remove(entry.path(), ec);
+        for (const auto& entry : fs::directory_iterator(home + "/Maildir/" + sub, ec))
+            fs::remove(entry.path(), ec);
     }
     for (const std::string& message : box.messages) {
         char name[64];
@@ -220,9 +221,10 @@ bool DovecotServer::WriteMessages(const Mailbox& box) {
     if (m_root) {
         const passwd* nobody = ::getpwnam("nobody");
         if (!nobody) return false;
+        bool owned = ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid) == 0;
         for (const auto& entry : fs::recursive_directory_iterator(home))
-            ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid);
-        ::chown(home.c_str(), nobody->pw_uid, nobody->pw_gid);
+            owned = ::chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid) == 0 && owned;
+        if (!owned) return false;
     }
     return true;
 }

@@ -15,6 +15,7 @@
 
 #include "MailScenario.h"
 #include "ScriptedServer.h"
+#include "support/ProgramRun.h"
 
 namespace {
 
@@ -55,8 +56,7 @@ struct Program {
         pid = fork();
         if (pid == 0) {
             setenv("QUORLINE_RAS_DIR", (dir + "/ras").c_str(), 1);
-            freopen((dir + "/out.txt").c_str(), "w", stdout);
-            freopen((dir + "/err.txt").c_str(), "w", stderr);
+            ProgramRun::RedirectOutput(dir + "/out.txt", dir + "/err.txt");
             execl(ProgramPath().c_str(), "quorline", "--headless", "--hive", (dir + "/hkcu.reg").c_str(),
                   nullptr);
             _exit(127);

@@ -73,8 +73,8 @@ TEST(Pop3Client, ReadsTheMailboxHoweverTheRepliesArrive) {
         EXPECT_EQ(client->GetMessageCount(), 2);
         EXPECT_EQ(ReadMailbox(*client), kMailbox);
         EXPECT_TRUE(client->Quit());
-        EXPECT_EQ(server.Received(), (Lines{"CAPA", "USER ann", "PASS secret", "STAT ", "TOP 1 20",
-                                            "TOP 2 20", "LIST", "LIST 2", "QUIT "}));
+        EXPECT_EQ(server.Received(), (Lines{"CAPA", "USER ann", "PASS secret", "STAT ", "LIST", "TOP 1 20",
+                                            "TOP 2 20", "LIST 2", "QUIT "}));
     }
 }
 
@@ -104,12 +104,12 @@ TEST(Pop3Client, LoginFailsOnARefusalOrAMissingReply) {
          FALSE,
          {"CAPA", "USER ann"}},
         {"odd but not refused",
-         [](ScriptedServer& s) {
-             s.Greet("* hello there\r\n");
-             s.On("USER ann", "\r\n");
-         },
+         [](ScriptedServer& s) { s.On("USER ann", "\r\n"); },
          TRUE,
          {"CAPA", "USER ann", "PASS secret"}},
+        // Another service on the port gets neither the login name nor the password.
+        {"IMAP greeting", [](ScriptedServer& s) { s.Greet("* OK IMAP4rev1 ready\r\n"); }, FALSE, {}},
+        {"empty greeting", [](ScriptedServer& s) { s.Greet("\r\n"); }, FALSE, {}},
     };
     for (const Case& c : cases) {
         ScriptedServer server;
@@ -121,6 +121,31 @@ TEST(Pop3Client, LoginFailsOnARefusalOrAMissingReply) {
         EXPECT_LT(SecondsSince(start), 5.0) << c.what;
         client.reset();
         EXPECT_EQ(server.Received(), c.received) << c.what;
+    }
+}
+
+TEST(Pop3Client, AGreetingThatIsNotPop3IsQuotedAsPlainTextAndGetsNothing) {
+    struct Case {
+        std::string greeting;
+        const char* reason;
+    } cases[] = {
+        {"* OK IMAP4rev1 ready", "the server's greeting is not POP3: * OK IMAP4rev1 ready"},
+        {"SSH-2.0-Server\x1b]0;owned\x07\x1b[2J\x1b[31m red\x1b[0m\tbell\x07 \xff\xc3(\xc2\x9b ok \xc3\xa9",
+         "the server's greeting is not POP3: SSH-2.0-Server redbell ( ok \xc3\xa9"},
+        {std::string(300, 'e') + "\xc3\xa9", nullptr},
+        {"-ERR busy", "the server refused the connection"},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server;
+        Standard(server);
+        server.Greet(c.greeting + "\r\n");
+        auto client = NewClient();
+        EXPECT_FALSE(LogIn(*client, server));
+        const std::string quoted =
+            c.reason ? c.reason : "the server's greeting is not POP3: " + std::string(120, 'e');
+        EXPECT_EQ(client->GetFailureReason(), quoted);
+        client.reset();
+        EXPECT_EQ(server.Received(), Lines{});
     }
 }
 
@@ -170,18 +195,27 @@ TEST(Pop3Client, RefusedTopAndQuitKeepTheConversationInStep) {
 
 TEST(Pop3Client, ACutSilentOrForeignTopReplyFailsAndEndsTheConversation) {
     const std::string huge = "+OK\r\n" + std::string(1100 * 1024, 'x');
+    std::string manyLines = "+OK\r\n";
+    while (manyLines.size() <= CPop3Client::kLargestReply)
+        manyLines += "X-Padding: " + std::string(90, 'x') + "\r\n";
+    const char* noAnswer = "the server did not answer in time or closed the connection";
     struct Case {
         const char* what;
         std::string reply;
         Then then;
         DWORD limitMs;
+        const char* reason;
     } cases[] = {
-        {"silent", "", Then::Silence, kLimitMs},
-        {"silent in the middle", "+OK\r\nFrom: Ann\r\n", Then::Silence, kLimitMs},
-        {"closed in the middle", "+OK\r\nFrom: Ann\r\nSubj", Then::Close, kLimitMs},
-        {"closed before the end line", "+OK\r\nFrom: Ann\r\n\r\n", Then::Close, kLimitMs},
-        {"not POP3", "HTTP/1.0 400 Bad Request\r\n\r\n", Then::Continue, kLimitMs},
-        {"longer than any TOP reply", huge, Then::Silence, 10000},
+        {"silent", "", Then::Silence, kLimitMs, noAnswer},
+        {"silent in the middle", "+OK\r\nFrom: Ann\r\n", Then::Silence, kLimitMs, noAnswer},
+        {"closed in the middle", "+OK\r\nFrom: Ann\r\nSubj", Then::Close, kLimitMs, noAnswer},
+        {"closed before the end line", "+OK\r\nFrom: Ann\r\n\r\n", Then::Close, kLimitMs, noAnswer},
+        {"not POP3", "HTTP/1.0 400 Bad Request\r\n\r\n", Then::Continue, kLimitMs,
+         "the server's reply is not POP3"},
+        {"a line longer than any TOP reply", huge, Then::Silence, 10000,
+         "the server sent a line longer than the limit of 1 MB"},
+        {"more lines than any TOP reply", manyLines, Then::Silence, 10000,
+         "the server sent a reply longer than the limit of 1 MB"},
     };
     for (const Case& c : cases) {
         ScriptedServer server;
@@ -198,6 +232,7 @@ TEST(Pop3Client, ACutSilentOrForeignTopReplyFailsAndEndsTheConversation) {
             EXPECT_GE(took, kLimitMs / 1000.0 - 0.01) << c.what;
         }
         EXPECT_EQ(client->m_from + client->m_subject + client->m_size, "beforebeforebefore") << c.what;
+        EXPECT_EQ(client->GetFailureReason(), c.reason) << c.what;
         // Whatever arrives later belongs to no command: nothing more is asked.
         EXPECT_FALSE(client->Top(2, 20)) << c.what;
         EXPECT_FALSE(client->Quit()) << c.what;

@@ -72,9 +72,9 @@ TEST(Pop3Mailbox, PipelinesTopsAndGivesWhatEachWouldGiveAlone) {
         ASSERT_TRUE(client->Stat()) << c.what;
         EXPECT_EQ(ReadMailbox(*client), kRead) << c.what;
         EXPECT_TRUE(client->Quit()) << c.what;
-        // The LIST of every size goes before any TOP is asked ahead of its reply.
+        // The LIST of every size goes before any TOP.
         EXPECT_EQ(SinceStat(server.Received()),
-                  (Lines{"STAT ", "TOP 1 20", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}))
+                  (Lines{"STAT ", "LIST", "TOP 1 20", "TOP 2 20", "TOP 3 20", "QUIT "}))
             << c.what;
         EXPECT_EQ(server.Pipelined() > 0, c.ahead) << c.what;
     }
@@ -105,18 +105,56 @@ TEST(Pop3Mailbox, RepliesAskedForAheadAreReadBeforeQuitOrFailAsTheyWould) {
 
 TEST(Pop3Mailbox, AListingOverItsCapIsReadToItsEndAndTheSizesAskedOneByOne) {
     std::string huge = "+OK\r\n";
-    while (huge.size() < 64 * 1024) huge += "1 100\r\n";
+    while (huge.size() < CPop3Client::kLargestListing + 64) huge += "1 100\r\n";
     ScriptedServer server;
     Mailbox(server, kOneAtATime);
     server.On("LIST", huge + ".\r\n");
     server.On("LIST 1", "+OK 1 101\r\n");
     server.On("LIST 3", "+OK 3 301\r\n");
     auto client = LoggedIn(server, nullptr);
-    ASSERT_TRUE(client->Stat());
+    ASSERT_TRUE(client->Stat()) << client->GetFailureReason();
     EXPECT_EQ(ReadMailbox(*client), (Lines{"One|First|101", "failed", "Three|Dr\xC3\xA9i|301"}));
     EXPECT_TRUE(client->Quit());
     EXPECT_EQ(SinceStat(server.Received()),
-              (Lines{"STAT ", "TOP 1 20", "LIST", "LIST 1", "TOP 2 20", "TOP 3 20", "LIST 3", "QUIT "}));
+              (Lines{"STAT ", "LIST", "TOP 1 20", "LIST 1", "TOP 2 20", "TOP 3 20", "LIST 3", "QUIT "}));
+}
+
+TEST(Pop3Mailbox, TheCountStatClaimsStandsOnlyAsFarAsTheListingGoes) {
+    const std::string kEmpty = "+OK\r\n.\r\n";
+    struct Case {
+        const char* what;
+        std::string stat, list;
+        BOOL counted;
+        int count;
+        const char* reason;
+    } cases[] = {
+        {"the largest claim, nothing listed", "+OK 2147483647 0", kEmpty, FALSE, 0,
+         "the server claims 2147483647 messages but lists 0"},
+        {"one more than listed", "+OK 4 600", kList, FALSE, 3, "the server claims 4 messages but lists 3"},
+        {"a gap in the listing", "+OK 3 600", "+OK\r\n1 100\r\n3 300\r\n.\r\n", FALSE, 1,
+         "the server claims 3 messages but lists 1"},
+        {"as listed", "+OK 3 600", kList, TRUE, 3, ""},
+        {"fewer than listed", "+OK 2 300", kList, TRUE, 2, ""},
+        // No listing at all: each message's own TOP says whether it is there.
+        {"listing refused", "+OK 2147483647 0", "-ERR no", TRUE, 2147483647, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedServer server;
+        Mailbox(server, kOneAtATime);
+        server.On("STAT ", c.stat + "\r\n");
+        server.On("LIST", c.list + (c.list.back() == '\n' ? "" : "\r\n"));
+        server.On("UIDL", kEmpty);
+        CHeaderCache cache;
+        auto client = LoggedIn(server, &cache);
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client->Stat(), c.counted) << c.what;
+        EXPECT_LT(SecondsSince(start), 1.0) << c.what;
+        EXPECT_EQ(client->GetFailureReason(), c.reason) << c.what;
+        if (c.counted) {
+            EXPECT_EQ(client->GetMessageCount(), c.count) << c.what;
+        }
+        EXPECT_TRUE(client->Quit()) << c.what << ": the conversation is in step";
+    }
 }
 
 TEST(Pop3Mailbox, AMessageReadBeforeIsNotReadAgainUnlessItChanged) {
@@ -132,24 +170,24 @@ TEST(Pop3Mailbox, AMessageReadBeforeIsNotReadAgainUnlessItChanged) {
     };
     EXPECT_EQ(check(), kRead);
     EXPECT_EQ(SinceStat(server.Received()),
-              (Lines{"STAT ", "UIDL", "TOP 1 20", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}));
+              (Lines{"STAT ", "LIST", "UIDL", "TOP 1 20", "TOP 2 20", "TOP 3 20", "QUIT "}));
     EXPECT_EQ(cache.size(), 2u) << "a refused message is not kept";
 
     // Unchanged: the same summary, and only the refused message is asked again.
     EXPECT_EQ(check(), kRead);
-    EXPECT_EQ(SinceStat(server.Received()), (Lines{"STAT ", "UIDL", "LIST", "TOP 2 20", "QUIT "}));
+    EXPECT_EQ(SinceStat(server.Received()), (Lines{"STAT ", "LIST", "UIDL", "TOP 2 20", "QUIT "}));
 
     // An id listed with another size (a server reusing ids) is read again.
     server.On("LIST", "+OK\r\n1 100\r\n2 200\r\n3 333\r\n.\r\n");
     EXPECT_EQ(check(), (Lines{"One|First|100", "failed", "Three|Dr\xC3\xA9i|333"}));
     EXPECT_EQ(SinceStat(server.Received()),
-              (Lines{"STAT ", "UIDL", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}));
+              (Lines{"STAT ", "LIST", "UIDL", "TOP 2 20", "TOP 3 20", "QUIT "}));
 
     // Another login on the same server reads everything.
     server.On("USER bob", "+OK\r\n");
     EXPECT_EQ(check("bob"), (Lines{"One|First|100", "failed", "Three|Dr\xC3\xA9i|333"}));
     EXPECT_EQ(SinceStat(server.Received()),
-              (Lines{"STAT ", "UIDL", "TOP 1 20", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}));
+              (Lines{"STAT ", "LIST", "UIDL", "TOP 1 20", "TOP 2 20", "TOP 3 20", "QUIT "}));
     EXPECT_EQ(cache.size(), 4u);
 
     // Ids no longer on the server are forgotten; without UIDL all is read.
@@ -159,7 +197,7 @@ TEST(Pop3Mailbox, AMessageReadBeforeIsNotReadAgainUnlessItChanged) {
     server.On("UIDL", "-ERR no ids here\r\n");
     EXPECT_EQ(check(), (Lines{"One|First|100", "failed", "Three|Dr\xC3\xA9i|333"}));
     EXPECT_EQ(SinceStat(server.Received()),
-              (Lines{"STAT ", "UIDL", "TOP 1 20", "LIST", "TOP 2 20", "TOP 3 20", "QUIT "}));
+              (Lines{"STAT ", "LIST", "UIDL", "TOP 1 20", "TOP 2 20", "TOP 3 20", "QUIT "}));
 }
 
 TEST(HeaderCache, HoldsAtMostItsBoundAndForgettingMakesRoomAgain) {

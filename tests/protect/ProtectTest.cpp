@@ -137,6 +137,22 @@ TEST(Protect, ProcessesStartingAtOnceAgreeOnOneKey) {
     EXPECT_EQ(files, 1) << "no temporary key file is left behind";
 }
 
+TEST(Protect, AMissingKeyIsMadeToProtectNeverToOpen) {
+    ModalRecorder recorder;
+    std::string blob = Protected("secret");
+    fs::remove(KeyPath());
+    std::string plain = "untouched";
+    EXPECT_FALSE(protect::UnprotectData(blob, &plain));
+    EXPECT_FALSE(protect::UnprotectData(blob, &plain));
+    EXPECT_EQ(plain, "untouched");
+    EXPECT_FALSE(fs::exists(KeyPath())) << "a new key would open nothing";
+    ASSERT_EQ(recorder.boxes().size(), 1u);
+    EXPECT_NE(recorder.boxes()[0].text.find("is missing"), std::string::npos) << recorder.boxes()[0].text;
+    // Storing a secret makes one again.
+    Protected("new secret");
+    EXPECT_TRUE(fs::exists(KeyPath()));
+}
+
 TEST(Protect, BlobUnderAnotherKeyDoesNotOpen) {
     ModalRecorder recorder;
     std::string blob = Protected("secret");

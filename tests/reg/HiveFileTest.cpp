@@ -202,7 +202,9 @@ TEST(HiveFile, AHiveThatCannotBeParsedOffersTheLastGoodCopy) {
         EXPECT_NE(boxes[0].text.find(reg::HiveSetAside()), std::string::npos) << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(reg::HiveSetAside() + ".bak"), std::string::npos) << boxes[0].text;
         EXPECT_EQ(FileText(reg::HiveSetAside()), c.broken);
-        if (c.answer == IDYES) EXPECT_EQ(hive.Text(), good);
+        if (c.answer == IDYES) {
+            EXPECT_EQ(hive.Text(), good);
+        }
         store.WriteString("Next", "value");  // goes on from there, asking nothing more
         EXPECT_EQ(store.ReadString("Name"), c.answer == IDYES ? "good" : "");
         EXPECT_EQ(boxes.size(), 1u);

@@ -103,7 +103,9 @@ TEST(LoadSettings, TakesEveryValueAsStored) {
             EXPECT_EQ(d.m_exitWhenConnected != 0, r.exitWhenConnected != 0) << r.what;
             EXPECT_EQ(d.m_connection, r.connection) << r.what;
             EXPECT_EQ(d.m_userName, r.userName) << r.what;
-            EXPECT_EQ(d.m_password, r.password) << r.what;
+            // Kept as stored: it is opened only while a call is placed.
+            EXPECT_EQ(d.m_password, CRegistry(kSettingsKey, HKEY_CURRENT_USER).ReadString(kPassword)) << r.what;
+            EXPECT_EQ(UnprotectPassword(d.m_password), r.password) << r.what;
             EXPECT_EQ(d.m_limitedTime, static_cast<int>(r.limitedTime)) << r.what;
             EXPECT_EQ(d.m_delay, static_cast<int>(r.delay)) << r.what;
         }

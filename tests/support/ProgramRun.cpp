@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,8 +35,7 @@ ProgramRun::ProgramRun(std::vector<std::string> args, const Environment& env, co
         (fs::read_symlink("/proc/self/exe").parent_path() / "../src/quorline").string();
     pid = fork();
     if (pid == 0) {
-        freopen(out.c_str(), "w", stdout);
-        freopen(err.c_str(), "w", stderr);
+        RedirectOutput(out, err);
         for (const auto& [name, value] : env)
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         std::vector<char*> argv;
@@ -58,6 +58,11 @@ std::string ProgramRun::ReadAll(const std::string& path) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+void ProgramRun::RedirectOutput(const std::string& outPath, const std::string& errPath) {
+    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr))
+        _exit(127);
 }
 
 bool ProgramRun::WaitFor(const std::string& path, const std::string& text, int seconds) {

@@ -24,6 +24,9 @@ class ProgramRun {
     // when it still runs after the limit.
     std::optional<int> Wait(int seconds);
     static std::string ReadAll(const std::string& path);
+    // In a forked child: standard output and error into the files (a child
+    // that cannot make them ends with 127, as a failed exec does).
+    static void RedirectOutput(const std::string& outPath, const std::string& errPath);
 
     std::string hive, out, err;
     pid_t pid = -1;

@@ -8,11 +8,8 @@
 #include "platform/win/Peer.h"
 
 namespace {
-// The sheet's frame around its largest page, in dialog units.
-constexpr int kMargin = 4;
-constexpr int kTabHeight = 16;
-constexpr int kTabPadding = 12;
-constexpr int kButtonWidth = 50, kButtonHeight = 14, kButtonGap = 4;
+// The platform's button size, in dialog units: the least the buttons get.
+constexpr int kButtonWidth = 50, kButtonHeight = 14;
 
 struct SheetButton {
     int id;
@@ -25,7 +22,6 @@ constexpr SheetButton kButtons[] = {
     {ID_APPLY_NOW, "&Apply", BS_PUSHBUTTON | WS_DISABLED},
     {IDHELP, "Help", BS_PUSHBUTTON},
 };
-constexpr int kButtonCount = static_cast<int>(std::size(kButtons));
 }  // namespace
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage)
@@ -42,32 +38,14 @@ CPropertyPage* CPropertySheet::GetPage(int index) const {
 }
 
 long CPropertySheet::DoModal() {
-    int pageW = 0, pageH = 0;
-    for (CPropertyPage* p : m_pages)
-        if (const res::DialogTemplate* t = res::FindDialog(p->templateId())) {
-            pageW = std::max(pageW, t->w);
-            pageH = std::max(pageH, t->h);
-        }
-    int buttonsW = kButtonCount * kButtonWidth + (kButtonCount - 1) * kButtonGap;
-    // Wide enough for every tab: a character is about four dialog units.
-    int tabsW = 0;
-    for (CPropertyPage* p : m_pages) tabsW += 4 * static_cast<int>(p->GetCaption().size()) + kTabPadding;
-    int w = std::max({pageW + 6 * kMargin, buttonsW + 2 * kMargin, tabsW + 3 * kMargin});
-    int tabH = pageH + kTabHeight + 2 * kMargin;
-    int h = kMargin + tabH + 2 * kMargin + kButtonHeight + kMargin;
-    m_pageX = (w - pageW) / 2;
-    m_pageY = kMargin + kTabHeight + kMargin;
-
+    // Laid out around the pages once the tabs are in (OnInitDialog).
     res::DialogTemplate t{
-        0, m_caption, w, h, "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, {}};
-    t.controls.push_back({kTabControl, "SysTabControl32", "", kMargin, kMargin, w - 2 * kMargin, tabH,
-                          WS_CHILD | WS_VISIBLE | WS_TABSTOP});
-    int x = w - kMargin - buttonsW;
-    for (const auto& b : kButtons) {
-        t.controls.push_back({b.id, "Button", b.text, x, h - kMargin - kButtonHeight, kButtonWidth,
-                              kButtonHeight, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style});
-        x += kButtonWidth + kButtonGap;
-    }
+        0, m_caption, 0, 0, "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, {}};
+    t.controls.push_back(
+        {kTabControl, "SysTabControl32", "", 0, 0, 0, 0, WS_CHILD | WS_VISIBLE | WS_TABSTOP});
+    for (const auto& b : kButtons)
+        t.controls.push_back({b.id, "Button", b.text, 0, 0, kButtonWidth, kButtonHeight,
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style});
     CWnd* owner = m_owner ? m_owner : AfxGetMainWnd();
     HWND sheet = win::BuildDialog(t, owner ? owner->m_hWnd : nullptr, nullptr);
     if (!sheet) return -1;
@@ -100,8 +78,22 @@ BOOL CPropertySheet::OnInitDialog() {
                        reinterpret_cast<LPARAM>(&item));
     }
     int start = static_cast<int>(m_startPage) < GetPageCount() ? static_cast<int>(m_startPage) : 0;
+    Layout();
+    win::InstallSheetKeys(m_hWnd, tab);
     ShowPage(start);
     return TRUE;
+}
+
+void CPropertySheet::Layout() {
+    QSize page;
+    for (CPropertyPage* p : m_pages)
+        if (const res::DialogTemplate* t = res::FindDialog(p->templateId()))
+            page = page.expandedTo(win::TemplateSize(*t));
+    std::vector<HWND> buttons;
+    for (const auto& b : kButtons) buttons.push_back(::GetDlgItem(m_hWnd, b.id));
+    QPoint at = win::LayoutSheet(m_hWnd, ::GetDlgItem(m_hWnd, kTabControl), buttons, page);
+    m_pageX = at.x();
+    m_pageY = at.y();
 }
 
 void CPropertySheet::EndDialog(int result) {
@@ -118,11 +110,14 @@ void CPropertySheet::PageChanged() {
 void CPropertySheet::ShowPage(int index) {
     CPropertyPage* page = GetPage(index);
     if (!page) return;
+    // Turning pages from the tab bar leaves the focus on the tabs.
+    bool onTabs = win::HasFocus(::GetDlgItem(m_hWnd, kTabControl));
     if (CPropertyPage* current = GetActivePage(); current && current->m_hWnd) current->ShowWindow(SW_HIDE);
     m_active = index;
     ::SendMessageA(::GetDlgItem(m_hWnd, kTabControl), TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
     if (!page->m_hWnd && !page->CreatePage(this, m_pageX, m_pageY)) return;
     page->ShowWindow(SW_SHOW);
+    if (!onTabs) win::FocusFirstControl(page->m_hWnd);
     page->OnSetActive();
 }
 

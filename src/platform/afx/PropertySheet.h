@@ -33,6 +33,8 @@ class CPropertySheet : public CWnd {
     static constexpr DWORD kPageHelpBase = 0x20000;
 
   private:
+    // Sizes the sheet around its tabs, its largest page and its buttons.
+    void Layout();
     void ShowPage(int index);
     // Leaves the page on top and applies every page made; FALSE when a page
     // refused.
@@ -44,6 +46,6 @@ class CPropertySheet : public CWnd {
     UINT m_startPage;
     std::vector<CPropertyPage*> m_pages;
     int m_active = -1;
-    int m_pageX = 0, m_pageY = 0;
+    int m_pageX = 0, m_pageY = 0;  // where the pages go, in pixels
     void* m_loop = nullptr;
 };

@@ -93,8 +93,14 @@ void BringForward() {
 // -1 when this process runs on the hive, else the exit status: 0 once the
 // running instance has shown its window, 1 when it is there but cannot.
 int ClaimHive(afx::Instance& instance, bool headless) {
-    const std::string hive = reg::HivePath();
-    switch (instance.Take(hive)) {
+    const std::string hive = reg::HivePath();  // as the user knows it
+    // Before any file is made beside it (a link to /dev/zero must not make /dev/zero.instance).
+    if (const std::string why = reg::HiveRefusal(); !why.empty()) {
+        std::fprintf(stderr, "quorline: the settings %s cannot be used: %s\n", hive.c_str(), why.c_str());
+        return 1;
+    }
+    // A link or a "../" path to a hive that runs is that hive.
+    switch (instance.Take(reg::ResolvedHivePath())) {
         case afx::Instance::Claim::First:
             return -1;
         case afx::Instance::Claim::Unknown:

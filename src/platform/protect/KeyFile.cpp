@@ -15,7 +15,7 @@
 namespace protect {
 namespace {
 
-enum class Problem { None, Exposed, Foreign, NotFile, Damaged, Unreadable, CannotMake };
+enum class Problem { None, Missing, Exposed, Foreign, NotFile, Damaged, Unreadable, CannotMake };
 
 // What the user is told, once, about a key that cannot be used.
 struct ProblemText {
@@ -23,6 +23,7 @@ struct ProblemText {
     const char* text;
 };
 constexpr ProblemText kProblemTexts[] = {
+    {Problem::Missing, "is missing"},
     {Problem::Exposed, "can be read by other users; make it readable by you alone (chmod 600)"},
     {Problem::Foreign, "belongs to another user"},
     {Problem::NotFile, "is not a plain file"},
@@ -35,14 +36,17 @@ constexpr char kCaption[] = "QuorLine";
 std::atomic<bool> g_told{false};
 thread_local int t_quiet = 0;  // the CQuietKeyProblems alive on this thread
 
+const char* ReasonOf(Problem problem) {
+    for (const ProblemText& p : kProblemTexts)
+        if (p.problem == problem) return p.text;
+    return "cannot be used";
+}
+
 void TellOnce(Problem problem, const std::string& path) {
     if (t_quiet > 0 || g_told.exchange(true)) return;
-    const char* reason = "cannot be used";
-    for (const ProblemText& p : kProblemTexts)
-        if (p.problem == problem) reason = p.text;
-    std::string text = "The key that protects your stored passwords, " + path + ", " + reason +
-                       ".\r\nUntil this is put right, stored passwords read as empty and new ones "
-                       "are not stored.";
+    std::string text = "The key that protects your stored passwords, " + path + ", " + ReasonOf(problem) +
+                       ".\r\nUntil this is put right, the stored passwords cannot be opened (nothing that "
+                       "needs one is sent) and new ones are not stored.";
     MessageBoxA(nullptr, text.c_str(), kCaption, MB_ICONEXCLAMATION);
 }
 
@@ -128,7 +132,7 @@ Problem MakeKey(const std::string& folder, const std::string& path) {
     return placed ? Problem::None : Problem::CannotMake;
 }
 
-Problem LoadKey(unsigned char* key, const std::string& folder, const std::string& path) {
+Problem LoadKey(unsigned char* key, const std::string& folder, const std::string& path, bool make) {
     if (sodium_init() < 0) return Problem::CannotMake;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -139,6 +143,7 @@ Problem LoadKey(unsigned char* key, const std::string& folder, const std::string
         }
         if (errno == ELOOP) return Problem::NotFile;
         bool missing = errno == ENOENT || errno == ENOTDIR;  // the key, or its folder
+        if (missing && !make) return Problem::Missing;
         if (!missing || attempt > 0) return Problem::Unreadable;
         Problem made = MakeKey(folder, path);
         if (made != Problem::None) return made;
@@ -148,14 +153,29 @@ Problem LoadKey(unsigned char* key, const std::string& folder, const std::string
 
 }  // namespace
 
-bool CKeyFile::Load(unsigned char* key) {
-    const std::string folder = reg::HiveFolder();
-    const std::string path = folder + "/key";
-    Problem problem = LoadKey(key, folder, path);
+std::string CKeyFile::Path() {
+    return reg::HiveFolder() + "/key";
+}
+
+bool CKeyFile::Load(unsigned char* key, bool make) {
+    const std::string path = Path();
+    Problem problem = LoadKey(key, reg::HiveFolder(), path, make);
     if (problem == Problem::None) return true;
     sodium_memzero(key, kKeyBytes);
     TellOnce(problem, path);
     return false;
+}
+
+std::string CKeyFile::WhyUnusable() {
+    unsigned char* key = static_cast<unsigned char*>(sodium_init() < 0 ? nullptr : sodium_malloc(kKeyBytes));
+    if (!key) return ReasonOf(Problem::CannotMake);
+    const Problem problem = LoadKey(key, reg::HiveFolder(), Path(), false);
+    sodium_free(key);
+    return problem == Problem::None ? std::string() : ReasonOf(problem);
+}
+
+void CKeyFile::Told() {
+    g_told = true;
 }
 
 CQuietKeyProblems::CQuietKeyProblems() {

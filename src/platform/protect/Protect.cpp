@@ -39,8 +39,8 @@ class Guarded {
 };
 
 // The user's key in guarded memory; false when there is none to use.
-bool LoadKey(const Guarded& key) {
-    return key.get() && CKeyFile::Load(key.get());
+bool LoadKey(const Guarded& key, bool make) {
+    return key.get() && CKeyFile::Load(key.get(), make);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ void Wipe(std::string& secret) {
 
 bool ProtectData(const std::string& plain, std::string* blob) {
     const Guarded key(kKeyBytes);
-    if (!LoadKey(key)) return false;
+    if (!LoadKey(key, true)) return false;
     std::string out(kNonce + kTag + plain.size(), '\0');
     randombytes_buf(Bytes(out), kNonce);
     crypto_secretbox_easy(Bytes(out) + kNonce, Bytes(plain), plain.size(), Bytes(out), key.get());
@@ -63,7 +63,8 @@ bool ProtectData(const std::string& plain, std::string* blob) {
 
 bool UnprotectData(const std::string& blob, std::string* plain) {
     const Guarded key(kKeyBytes);
-    if (!LoadKey(key) || blob.size() < kNonce + kTag) return false;
+    // A key made now could open nothing: a missing one is a failure.
+    if (!LoadKey(key, false) || blob.size() < kNonce + kTag) return false;
     // Opened straight into the string the caller keeps (and wipes): a
     // guarded buffer in between would only add a copy.
     std::string out(blob.size() - kNonce - kTag, '\0');

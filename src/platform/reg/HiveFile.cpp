@@ -115,7 +115,8 @@ int StoreHiveFile(const std::string& target, const std::string& text, mode_t mod
         // A hard link: the previous version stays as it was, at no copy.
         const std::string backup = target + ".bak";
         ::unlink(backup.c_str());
-        ::link(target.c_str(), backup.c_str());  // a hive without a backup is still stored
+        // A hive without a backup is still stored.
+        [[maybe_unused]] const int linked = ::link(target.c_str(), backup.c_str());
     }
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0 && ::fstat(out, st) == 0;
     if (!ok) {

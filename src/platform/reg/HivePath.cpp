@@ -1,12 +1,15 @@
 // Where the hive lives: chosen once on the command line, else by the
 // environment, else the user's configuration folder.
+#include <limits.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 
+#include "platform/reg/HiveFile.h"
 #include "platform/reg/RegApi.h"
 
 namespace reg {
@@ -52,8 +55,30 @@ std::string HivePath() {
     return ConfigFolder() + "/quorline/hkcu.reg";
 }
 
+std::string ResolvedHivePath() {
+    const std::string target = HiveTarget(HivePath());
+    const size_t slash = target.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    // The folder exists for a hive in use; one that does not yet is made
+    // later under the name given, which is then made absolute.
+    std::unique_ptr<char, decltype(&std::free)> folder(::realpath(FolderOf(target).c_str(), nullptr),
+                                                       &std::free);
+    std::string base = folder ? folder.get() : FolderOf(target);
+    if (base[0] != '/') {
+        char here[PATH_MAX];
+        if (::getcwd(here, sizeof here)) base = std::string(here) + "/" + base;
+    }
+    return (base == "/" ? base : base + "/") + name;
+}
+
+std::string HiveRefusal() {
+    struct stat st {};
+    if (::stat(ResolvedHivePath().c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return "it is not a regular file";
+}
+
 std::string HiveFolder() {
-    return FolderOf(HivePath());
+    return FolderOf(ResolvedHivePath());
 }
 
 std::string FolderOf(const std::string& path) {

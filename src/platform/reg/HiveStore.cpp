@@ -317,7 +317,11 @@ std::string HiveSetAside() {
 
 LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
     const std::string shown = HivePath();  // what the user knows it by
-    const std::string target = HiveTarget(shown);
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;  // no lock file beside a device or a folder
+    }
     Loaded loaded;
     {
         FileLock lock(target, false);
@@ -339,7 +343,11 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
 
 LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& write) {
     const std::string shown = HivePath();
-    const std::string target = HiveTarget(shown);
+    const std::string target = ResolvedHivePath();
+    if (const std::string why = HiveRefusal(); !why.empty()) {
+        Tell(UnreadableNotice(shown, why));
+        return ERROR_WRITE_PROTECT;
+    }
     // A hive set aside with a good copy offered: once the user has answered,
     // the write starts again on what is in place then.
     for (;;) {
@@ -401,7 +409,8 @@ LONG HiveStore::WriteOnce(const std::string& shown, const std::string& target,
 }
 
 void HiveStore::RenewBackup() {
-    const std::string target = HiveTarget(HivePath());
+    const std::string target = ResolvedHivePath();
+    if (!HiveRefusal().empty()) return;
     FileLock lock(target, true);
     if (lock.held()) RenewHiveBackup(target);
 }

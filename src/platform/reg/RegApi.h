@@ -46,7 +46,15 @@ namespace reg {
 // $XDG_CONFIG_HOME/quorline/hkcu.reg (~/.config when unset).
 void SetHivePath(const std::string& path);
 std::string HivePath();
-// The folder of the hive, where other per-user files of the layer live.
+// The file the hive path stands for, as one name however it is reached:
+// symbolic links followed (to a target that need not exist yet), absolute,
+// with "." and ".." gone. Every file that belongs to the hive (its locks, the
+// key, the line's phonebook and state) is named after this one.
+std::string ResolvedHivePath();
+// Why the hive cannot be used at all, in words for the user ("it is not a
+// regular file"); empty when it is a regular file or does not exist yet.
+std::string HiveRefusal();
+// The folder of the resolved hive, where other per-user files of the layer live.
 std::string HiveFolder();
 // The folder path is in ("." for a bare name, "/" at the root).
 std::string FolderOf(const std::string& path);

@@ -1,5 +1,7 @@
 #include "platform/text/Utf8Text.h"
 
+#include <algorithm>
+
 namespace text {
 namespace {
 
@@ -67,6 +69,55 @@ CString ValidUtf8(const CString& text, InvalidBytes how) {
         out += "\xEF\xBF\xBD";
     }
     return out;
+}
+
+namespace {
+
+// Where the escape sequence that starts at pos (an ESC) ends: a control
+// sequence ("ESC [" ... a final byte), an operating-system command
+// ("ESC ]" ... BEL or "ESC \\") or ESC with its intermediate and final bytes.
+std::size_t EscapeEnd(const CString& s, std::size_t pos) {
+    std::size_t i = pos + 1;
+    if (i >= s.size()) return i;
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    if (s[i] == '[') {
+        for (++i; i < s.size() && !(at(i) >= 0x40 && at(i) <= 0x7E); ++i) {
+        }
+        return std::min(i + 1, s.size());
+    }
+    if (s[i] == ']') {
+        for (++i; i < s.size(); ++i) {
+            if (s[i] == '\a') return i + 1;
+            if (s[i] == '\x1B' && i + 1 < s.size() && s[i + 1] == '\\') return i + 2;
+        }
+        return i;
+    }
+    while (i < s.size() && at(i) >= 0x20 && at(i) <= 0x2F) ++i;
+    return std::min(i + 1, s.size());
+}
+
+}  // namespace
+
+CString ShownLine(const CString& text, std::size_t maxBytes) {
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n"), text.size());
+    const CString line = text.substr(0, lineEnd);
+    CString out;
+    for (std::size_t i = 0; i < line.size();) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (c == 0x1B) {
+            i = EscapeEnd(line, i);
+            continue;
+        }
+        const std::size_t n = SequenceAt(line, i);
+        const bool c1 = n == 2 && c == 0xC2 && static_cast<unsigned char>(line[i + 1]) < 0xA0;
+        if (n == 0 || c < 0x20 || c == 0x7F || c1) {
+            i += n ? n : 1;
+            continue;
+        }
+        out.append(line, i, n);
+        i += n;
+    }
+    return CutToLength(out, maxBytes);
 }
 
 CString CutToLength(const CString& text, std::size_t maxBytes) {

@@ -18,6 +18,12 @@ enum class InvalidBytes {
 // turned into valid UTF-8 as how says.
 CString ValidUtf8(const CString& text, InvalidBytes how);
 
+// What another program said, fit to show in one of this program's lines:
+// its first line only, with control characters (C0, DEL, C1), terminal
+// escape sequences and bytes that are not UTF-8 removed, cut to maxBytes on
+// a character boundary.
+CString ShownLine(const CString& text, std::size_t maxBytes);
+
 // The longest start of valid UTF-8 text that fits in maxBytes and ends on a
 // character boundary.
 CString CutToLength(const CString& text, std::size_t maxBytes);

@@ -3,6 +3,7 @@
 // messages first, so a program class bound to a control can take them over;
 // F1 and the title bar's "?" ask the control's dialog for help (WM_HELP).
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -186,6 +187,9 @@ class ControlInput : public QObject {
                 return true;
             case QEvent::WhatsThis:
                 AskHelp(w);
+                // Taken but not accepted: the toolkit then ends the "?" mode
+                // when the button comes up, so one click asks once.
+                event->ignore();
                 return true;
             default:
                 return false;
@@ -322,7 +326,13 @@ std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lP
             HWND old = w->buddy;
             if (Window* b = Find(old)) b->upDown = nullptr;
             w->buddy = reinterpret_cast<HWND>(wParam);
-            if (Window* b = Find(w->buddy)) b->upDown = w->handle;
+            if (Window* b = Find(w->buddy)) {
+                b->upDown = w->handle;
+                // It steps the value its buddy holds: a screen reader names both alike.
+                QAccessibleInterface* named =
+                    b->peer ? QAccessible::queryAccessibleInterface(b->peer) : nullptr;
+                if (w->peer && named) w->peer->setAccessibleName(named->text(QAccessible::Name));
+            }
             return reinterpret_cast<LRESULT>(old);
         }
         case UDM_SETRANGE32:

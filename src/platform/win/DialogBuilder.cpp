@@ -1,9 +1,8 @@
 // Builds a dialog's widgets from its template, at positions converted from
 // dialog units with the dialog's font.
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
 #include <QIntValidator>
@@ -16,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/win/DialogUnits.h"
 #include "platform/win/DialogWidget.h"
 #include "platform/win/Icons.h"
 #include "platform/win/MenuBar.h"
@@ -32,32 +32,6 @@ void SendCommand(HWND control, WORD code) {
 }
 
 namespace {
-
-// "MS Sans Serif" and its kin are the desktop's sans serif here.
-QFont DialogFont(const res::DialogTemplate& t) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (t.font.empty() || t.font.find("Sans Serif") != std::string::npos || t.font == "MS Shell Dlg")
-        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
-    else {
-        font.setFamily(QString::fromStdString(t.font));
-        font.setPointSize(t.pointSize > 0 ? t.pointSize : 8);
-    }
-    return font;
-}
-
-struct Units {
-    double x, y;  // pixels per dialog unit
-    explicit Units(const QFont& font) {
-        QFontMetrics fm(font);
-        int avg = (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
-        x = avg / 4.0;
-        y = fm.height() / 8.0;
-    }
-    QRect Rect(int l, int t, int w, int h) const {
-        return QRect(static_cast<int>(l * x + 0.5), static_cast<int>(t * y + 0.5),
-                     static_cast<int>(w * x + 0.5), static_cast<int>(h * y + 0.5));
-    }
-};
 
 QWidget* MakeButton(Window* w, QWidget* parent) {
     HWND h = w->handle;
@@ -199,8 +173,37 @@ QWidget* MakeControl(Window* w, QWidget* parent, DialogWidget* dialog) {
     return MakeStatic(w, parent);
 }
 
+QWidget* ControlPeer(Window* dlg, int id) {
+    for (HWND c : dlg->children)
+        if (Window* cw = Find(c); cw && cw->id == id) return cw->peer;
+    return nullptr;
+}
+
+// A screen reader names a control by its caption: a label is made its
+// buddy, so the name and the label's mnemonic come from the toolkit; other
+// captions, and the toolkit's kinds that read no buddy (lists), get the name.
+void NameControls(Window* dlg, const res::DialogTemplate& t, const std::vector<QWidget*>& made) {
+    for (std::size_t i = 0; i < t.controls.size(); ++i) {
+        const res::ControlTemplate& c = t.controls[i];
+        QWidget* target = c.captionOf ? ControlPeer(dlg, c.captionOf) : made[i];
+        if (!target || !made[i]) continue;
+        if (!c.name.empty()) {
+            target->setAccessibleName(ToQt(c.name));
+            continue;
+        }
+        if (!c.captionOf) continue;
+        auto* label = qobject_cast<QLabel*>(made[i]);
+        if (label) label->setBuddy(target);
+        QAccessibleInterface* named = QAccessible::queryAccessibleInterface(target);
+        if (!label || !named || named->text(QAccessible::Name).isEmpty())
+            target->setAccessibleName(ToQt(c.text).remove('&').trimmed());
+    }
+}
+
 void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widget, const Units& units) {
+    std::vector<QWidget*> made;
     for (const auto& c : t.controls) {
+        made.push_back(nullptr);
         Window* cw = CreateWindowObject(c.className, dlg->handle, c.id, c.style);
         if (!cw) continue;
         cw->text = c.text;
@@ -208,11 +211,14 @@ void BuildControls(Window* dlg, const res::DialogTemplate& t, DialogWidget* widg
         cw->enabled = !(c.style & WS_DISABLED);
         QWidget* peer = MakeControl(cw, widget->client(), widget);
         peer->setGeometry(units.Rect(c.x, c.y, c.w, c.h));
+        FitText(peer, units.Rect(0, 0, 4, 0).width());
         peer->setVisible(cw->visible);
         peer->setEnabled(cw->enabled);
         InstallControlInput(peer, cw->handle);
         cw->peer = peer;
+        made.back() = peer;
     }
+    NameControls(dlg, t, made);
 }
 
 }  // namespace
@@ -231,7 +237,10 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     widget->setFont(font);
     Units units(font);
     widget->setWindowTitle(ToQt(t.caption));
-    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    // A modal frame is a dialog to the window manager: moved and closed, never
+    // minimised or maximised.
+    Qt::WindowFlags flags =
+        (t.style & DS_MODALFRAME ? Qt::Dialog : Qt::Window) | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (t.style & WS_MINIMIZEBOX && t.style & WS_SYSMENU && !(t.style & DS_MODALFRAME))
         flags |= Qt::WindowMinimizeButtonHint;
     if (t.style & WS_THICKFRAME && !(t.style & DS_MODALFRAME)) flags |= Qt::WindowMaximizeButtonHint;
@@ -258,6 +267,10 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     return handle;
 }
 
+QSize TemplateSize(const res::DialogTemplate& t) {
+    return Units(DialogFont(t)).Rect(0, 0, t.w, t.h).size();
+}
+
 HWND BuildChildDialog(const res::DialogTemplate& t, HWND parent, int x, int y) {
     Window* owner = Find(parent);
     if (!owner || !owner->client) return nullptr;
@@ -271,8 +284,7 @@ HWND BuildChildDialog(const res::DialogTemplate& t, HWND parent, int x, int y) {
     dlg->peer = widget;
     dlg->client = widget->client();
     BuildControls(dlg, t, widget, units);
-    QRect r = units.Rect(x, y, t.w, t.h);
-    widget->setGeometry(r);
+    widget->setGeometry(QRect(QPoint(x, y), units.Rect(0, 0, t.w, t.h).size()));
     widget->setVisible(false);
     return dlg->handle;
 }

@@ -5,7 +5,10 @@
 #include "platform/win/Template.h"
 #include "platform/win/Window.h"
 
+#include <QPoint>
+#include <QSize>
 #include <optional>
+#include <vector>
 
 namespace win {
 
@@ -32,8 +35,17 @@ void ReadGeometry(Window* w);
 void DropPeer(Window* w);
 
 // Dialogs of their own kind: a page built from its template as a child of
-// another dialog, at (x, y) dialog units of that dialog's font.
+// another dialog, at (x, y) pixels of that dialog's client area.
 HWND BuildChildDialog(const res::DialogTemplate& dialog, HWND parent, int x, int y);
+// The size in pixels of a dialog built from the template.
+QSize TemplateSize(const res::DialogTemplate& dialog);
+// Lays a property sheet out around pages of that size: the tab control as
+// wide and tall as its tab bar asks in the live style, with the page inside
+// its frame under the tabs, and the buttons below at their own size hint.
+// Returns where the pages go in the sheet's client area.
+QPoint LayoutSheet(HWND sheet, HWND tabControl, const std::vector<HWND>& buttons, QSize page);
+// A label or check box whose text is cut by up to slack pixels grows to show it.
+void FitText(QWidget* peer, int slack);
 // The common controls (up-down, tab) and the input every control shares.
 QWidget* MakeUpDown(Window* w, QWidget* parent);
 QWidget* MakeTabControl(Window* w, QWidget* parent);
@@ -45,6 +57,13 @@ void InstallControlInput(QWidget* peer, HWND control);
 std::optional<LRESULT> ControlProc(Window* w, UINT msg, WPARAM wParam, LPARAM lParam);
 // Whether the default processing ran for the input message last delivered.
 bool TakeDefaultInput();
+// A property sheet's page keys (Ctrl+Tab, Ctrl+PgDn and back) and Shift+F1
+// for the "?" mode.
+void InstallSheetKeys(HWND sheet, HWND tabControl);
+// The focus to a dialog's first control that takes it.
+void FocusFirstControl(HWND dialog);
+// Whether the focus is on the window or one of its controls.
+bool HasFocus(HWND window);
 // Shows a dialog's extended styles (the title bar's help button).
 void SyncExStyle(Window* w);
 

@@ -67,6 +67,12 @@ struct ControlTemplate {
     std::string text;
     int x, y, w, h;
     DWORD style;  // WS_* with the class's own styles; WS_VISIBLE unless hidden
+    // A label, group box or check box that is the caption of another
+    // control: that control's id (0: none). A screen reader names the
+    // control by it.
+    int captionOf = 0;
+    // The name a screen reader gives a control that no caption names.
+    std::string name = {};
 };
 
 struct DialogTemplate {

@@ -20,6 +20,7 @@ namespace {
 
 const char kUsage[] =
     "Usage: quorline-line [--hive FILE] [--line NAME] COMMAND\n"
+    "       quorline-line --help | --version\n"
     "Commands:\n"
     "  entries                      list the phonebook: entry and number\n"
     "  list                         list the connections: handle, entry, state, age\n"
@@ -176,6 +177,10 @@ int main(int argc, char** argv) {
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
         if (args[i] == "--help") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (args[i] == "--version") {
+            std::puts("QuorLine " QL_VERSION);
             return 0;
         }
         if (i + 1 >= args.size()) return Usage();

@@ -1,0 +1,51 @@
+#include "desktop/DesktopProgram.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+const char kSheetTitle[] = "^QuorLine Settings$";
+}  // namespace
+
+DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string& settings,
+                               const ProgramRun::Environment& extra, const std::string& hiveName)
+    : m_session(session) {
+    const std::string dir = std::getenv("QL_TEST_DIR");
+    const std::string hive = dir + "/" + hiveName + ".reg";
+    if (!std::filesystem::exists(hive))
+        std::ofstream(hive) << "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\r\n"
+                               "\"version\"=\"3.01\"\r\n\"connection\"=\"Demo ISP\"\r\n"
+                               "\"MinimizeStart\"=dword:00000000\r\n"
+                            << settings
+                            << "\r\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\r\n"
+                               "\"normal\"=\"555-0100\"\r\n";
+    std::ofstream(dir + "/simulated-line.conf") << "[Demo ISP]\nnumber = 555-0100\ncalls = busy\n";
+    ProgramRun::Environment env = session.Environment();
+    for (const auto& [name, value] : extra) env[name] = value;
+    m_run = std::make_unique<ProgramRun>(std::vector<std::string>{}, env, hiveName);
+    m_main = session.WaitWindow("^QuorLine");
+}
+
+DesktopProgram::~DesktopProgram() = default;
+
+std::string DesktopProgram::Hive() const {
+    return ProgramRun::ReadAll(m_run->hive);
+}
+
+void DesktopProgram::FocusMain() const {
+    m_session.Run("xdotool windowactivate --sync " + std::to_string(m_main));
+}
+
+DesktopSession::Window DesktopProgram::OpenSettings() const {
+    FocusMain();
+    // The last item of the Settings menu.
+    m_session.Keys("alt+s Up Return");
+    return m_session.WaitWindow(kSheetTitle, 10);
+}
+
+bool DesktopProgram::Exit() {
+    FocusMain();
+    m_session.Keys("alt+c Up Return");
+    return m_run->Wait(15).has_value();
+}
