@@ -140,14 +140,20 @@ TEST(DesktopSession, UnderWaylandStandardErrorHoldsTheProgramsOwnMessagesOnly) {
     while (!fs::exists(runtime / socket) && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (!fs::exists(runtime / socket)) GTEST_SKIP() << "the compositor cannot start here";
-    ProgramRun run({},
-                   {{"WAYLAND_DISPLAY", socket},
-                    {"QT_QPA_PLATFORM", "wayland"},
-                    {"DISPLAY", std::nullopt},
-                    {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
-                    {"XDG_RUNTIME_DIR", runtime.string()},
-                    {"QUORLINE_TRACE_SHOWN", "1"}},
-                   "wayland");
+    // The toolkit's Wayland libraries keep memory to the end, on stacks the
+    // quick unwinding of the leak checker (where it runs) cannot follow to
+    // them; the full one lets its suppressions find them.
+    const char* leakOptions = std::getenv("LSAN_OPTIONS");
+    ProgramRun run(
+        {},
+        {{"LSAN_OPTIONS", std::string(leakOptions ? leakOptions : "") + ":fast_unwind_on_malloc=0"},
+         {"WAYLAND_DISPLAY", socket},
+         {"QT_QPA_PLATFORM", "wayland"},
+         {"DISPLAY", std::nullopt},
+         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+         {"XDG_RUNTIME_DIR", runtime.string()},
+         {"QUORLINE_TRACE_SHOWN", "1"}},
+        "wayland");
     if (!run.WaitFor(run.err, "shown QuorLine\n", 20)) {
         const std::string err = ProgramRun::ReadAll(run.err);
         if (err.find("wayland") != std::string::npos && err.find("plugin") != std::string::npos)
