@@ -106,6 +106,8 @@ TEST(DesktopSession, WithoutABusNoneIsLaunchedAndTheToolkitKeepsQuiet) {
         GTEST_SKIP() << "the X server cannot start here";
     }
     const std::string display = ":" + std::string(number, std::strlen(number) - (number[n - 1] == '\n'));
+    // A launcher left by another program for an earlier server of that number is not ours.
+    const std::set<pid_t> before = ProcessesOn("dbus-launch", display);
     ProgramRun run({},
                    {{"DISPLAY", display},
                     {"QT_QPA_PLATFORM", std::nullopt},
@@ -119,7 +121,9 @@ TEST(DesktopSession, WithoutABusNoneIsLaunchedAndTheToolkitKeepsQuiet) {
     kill(run.pid, SIGTERM);
     EXPECT_EQ(run.Wait(10), 0);
     EXPECT_EQ(Untraced(ProgramRun::ReadAll(run.err)), "");
-    const std::set<pid_t> launched = ProcessesOn("dbus-launch", display);
+    std::set<pid_t> launched;
+    for (pid_t p : ProcessesOn("dbus-launch", display))
+        if (!before.count(p)) launched.insert(p);
     for (pid_t p : launched) kill(p, SIGTERM);
     EXPECT_TRUE(launched.empty()) << "a session bus was launched for the display " << display;
     kill(pid, SIGTERM);
