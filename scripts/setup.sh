@@ -23,6 +23,9 @@ test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu
 test_packages+=(dbus-daemon)  # the desktop notification tests start a session bus of their own
 test_packages+=("${desktop_packages[@]}")
 test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
+# tests/app/DesktopSessionTest.cpp: a Wayland compositor and the toolkit's
+# plugin for it, and the bus launcher whose daemon must not be left behind.
+test_packages+=(weston qt6-wayland dbus-x11)
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3)

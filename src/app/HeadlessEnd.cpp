@@ -13,7 +13,11 @@
 BOOL CMainDlg::HasNothingToDo() const {
     using namespace settings;
     CRegistry reg(kSettingsKey, HKEY_CURRENT_USER);
-    if (!m_connection.empty() || !reg.ReadString((CString(kServerStem) + "1").c_str()).empty()) return FALSE;
+    if (!reg.ReadString((CString(kServerStem) + "1").c_str()).empty()) return FALSE;  // mail to check
+    if (m_connection.empty()) return TRUE;
+    // An entry without a number in the plan dials its own number, but only
+    // when something asks for a dial: nobody clicks Start here.
+    if (m_keepOnline || m_schedule || reg.ReadNumber(kAutoStartDial)) return FALSE;
     PlanSettings s;
     s.normal = reg.ReadString(kNormal, kNumbersKey);
     for (int i = 0; i < 3; ++i) s.super[i] = reg.ReadString(kSuper[i], kNumbersKey);

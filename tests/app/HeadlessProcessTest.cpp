@@ -30,9 +30,7 @@ TEST(HeadlessProcess, BoxToStandardErrorAndSigtermEndsWithStatusZero) {
     std::string dir = std::getenv("QL_TEST_DIR");
     std::string hive = dir + "/process.reg";
     std::ofstream(hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n"
-                           "\"version\"=\"3.01\"\n\n"
-                           "[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\n"
-                           "\"normal\"=\"555-0100\"\n";               // something to dial
+                           "\"version\"=\"3.01\"\n\"server1\"=\"127.0.0.1 ann secret\"\n";  // something to do
     std::ofstream(dir + "/simulated-line.conf") << "# no entries\n";  // an empty phonebook
     std::string out = dir + "/out.txt", err = dir + "/err.txt";
     pid_t pid = fork();

@@ -181,7 +181,8 @@ TEST(LaunchPage, MoreThanSeventeenAreCutBothWays) {
         }
     });
     EXPECT_EQ(Setting("launch17"), "/bin/program17");
-    EXPECT_EQ(Setting("launch18"), "/bin/program18");  // never written by the page
+    // Emptied, so the next opening tells of no list too long.
+    EXPECT_EQ(Setting("launch18"), "");
 }
 
 TEST(LaunchPage, AnEmptiedListClearsEveryStoredEntry) {

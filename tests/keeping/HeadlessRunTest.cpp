@@ -144,14 +144,20 @@ TEST(HeadlessRun, ALaunchedProgramSeesTheEnvironmentTheProgramWasStartedWith) {
     const fs::path script = folder / "env.sh";
     std::ofstream(script) << "#!/bin/sh\nenv > env.tmp && mv env.tmp env.txt\n";
     fs::permissions(script, fs::perms::owner_all);
-    // Headless runs the toolkit offscreen; what it is told for that stays
-    // between the program and the toolkit.
+    // Headless runs the toolkit offscreen, and without a session bus the
+    // program points the bus address at nothing for itself: both stay between
+    // the program and the toolkit, and the programs it starts get what it had.
     Program program("\"AutoStartDial\"=dword:00000001\n\"launch1\"=\"" + script.string() + "\"\n",
-                    "calls = connect\n", {{"QT_QPA_PLATFORM", std::nullopt}, {"QUORLINE_TEST_MARK", "kept"}});
+                    "calls = connect\n",
+                    {{"QT_QPA_PLATFORM", std::nullopt},
+                     {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+                     {"XDG_RUNTIME_DIR", std::nullopt},
+                     {"QUORLINE_TEST_MARK", "kept"}});
     ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "env.txt"); }, 20)) << program.Out();
     const std::string env = "\n" + ReadAll(folder / "env.txt");
     EXPECT_NE(env.find("\nQUORLINE_TEST_MARK=kept\n"), std::string::npos) << env;
     EXPECT_EQ(env.find("\nQT_QPA_PLATFORM="), std::string::npos) << env;
+    EXPECT_EQ(env.find("\nDBUS_SESSION_BUS_ADDRESS="), std::string::npos) << env;
     EXPECT_EQ(program.End(), 0);
 }
 

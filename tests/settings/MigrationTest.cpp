@@ -219,14 +219,23 @@ TEST(Migration, HeadlessFirstRunSaysSoAndEndsWithStatusOne) {
     message = ReadAll(err);
     EXPECT_NE(message.find("nothing to do"), std::string::npos) << message;
     EXPECT_NE(message.find(hive), std::string::npos) << message;
+
+    // An entry of its own with no number in the plan and nothing that would
+    // dial it is nothing to do either.
+    std::ofstream(dir + "/simulated-line.conf") << "[Net]\nnumber = 555-0100\n";
+    status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << ReadAll(err);
+    EXPECT_NE(ReadAll(err).find("nothing to do"), std::string::npos) << ReadAll(err);
 }
 
 TEST(Migration, AHeadlessKeeperWhoseSettingsCannotBeReadGoesOnWithTheLastGoodCopy) {
     const std::string dir = std::getenv("QL_TEST_DIR");
     const std::string hive = dir + "/broken.reg";
     const std::string good =
-        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n\"version\"=\"3.01\"\n\n"
-        "[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\n\"normal\"=\"555-0100\"\n";
+        "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n\"version\"=\"3.01\"\n"
+        "\"server1\"=\"127.0.0.1 ann secret\"\n\n[HKEY_CURRENT_USER\\Software\\Kelvane "
+        "Software\\QuorLine\\Numbers]\n\"normal\"=\"555-0100\"\n";
     std::ofstream(hive + ".bak") << good;
     std::ofstream(hive) << "garbage\n";
     ProgramRun run({"--headless"}, {{"QT_QPA_PLATFORM", "offscreen"}}, "broken");

@@ -26,9 +26,8 @@ ProgramRun::ProgramRun(std::vector<std::string> args, const Environment& env, co
     err = dir + "/run-" + run + ".err";
     if (!fs::exists(hive))
         std::ofstream(hive) << "REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine]\n"
-                               "\"version\"=\"3.01\"\n\n"
-                               "[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\n"
-                               "\"normal\"=\"555-0100\"\n";  // something to dial
+                               "\"version\"=\"3.01\"\n"
+                               "\"server1\"=\"127.0.0.1 ann secret\"\n";  // something to do
     if (!fs::exists(dir + "/simulated-line.conf"))
         std::ofstream(dir + "/simulated-line.conf") << "# no entries\n";
     args.insert(args.begin(), {"quorline", "--hive", hive});

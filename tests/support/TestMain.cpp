@@ -8,10 +8,22 @@
 #include <filesystem>
 
 #include "platform/afx/WinApp.h"
+#include "platform/win/SessionEnvironment.h"
 #include "platform/win/WindowThread.h"
 #include "res/Resources.h"
 
+namespace {
+QtMessageHandler g_toolkitHandler = nullptr;
+
+// The toolkit's noise stays out of the tests' output as out of the program's.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type != QtFatalMsg && win::IsToolkitNoise(text.toStdString())) return;
+    if (g_toolkitHandler) g_toolkitHandler(type, context, text);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
+    g_toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     char dirTemplate[] = "/tmp/quorline-test-XXXXXX";
     const char* dir = mkdtemp(dirTemplate);

@@ -17,6 +17,7 @@
 #include "platform/reg/RegApi.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
+#include "platform/win/SessionEnvironment.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WindowThread.h"
@@ -65,6 +66,7 @@ void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const Q
     }
     // Headless, standard error carries the program's boxes and messages only.
     if (g_quietToolkit && type != QtCriticalMsg && type != QtFatalMsg) return;
+    if (type != QtFatalMsg && win::IsToolkitNoise(text.toStdString())) return;
     if (g_toolkitHandler) g_toolkitHandler(type, context, text);
 }
 
@@ -229,6 +231,7 @@ int AfxWinMain(int argc, char** argv) {
     for (auto& a : toolkitArgs) toolkitArgv.push_back(a.data());
     toolkitArgv.push_back(nullptr);
     int toolkitArgc = static_cast<int>(toolkitArgs.size());
+    win::GuardSessionBus();  // the toolkit asks for the bus as it starts
     QApplication qapp(toolkitArgc, toolkitArgv.data());
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);

@@ -10,10 +10,12 @@
 #include <QWhatsThis>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "platform/protect/ProcessGuard.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
+#include "platform/win/SessionEnvironment.h"
 #include "platform/win/Template.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/Window.h"
@@ -62,11 +64,11 @@ int PrepareChild(const char* folder, int keep) {
     return 0;
 }
 
-[[noreturn]] void RunChild(const char* program, const char* folder, int report) {
+[[noreturn]] void RunChild(const char* program, const char* folder, int report, char* const* envp) {
     int error = PrepareChild(folder, report);
     if (error == 0) {
         char* const argv[] = {const_cast<char*>(program), nullptr};
-        execv(program, argv);
+        execve(program, argv, envp);
         error = errno;
     }
     [[maybe_unused]] auto n = write(report, &error, sizeof error);
@@ -82,6 +84,11 @@ UINT WinExecIn(LPCSTR path, UINT, LPCSTR folder) {
     const std::string program = Resolve(path);
     if (program.empty()) return kFileNotFound;
     if (const long limit = sysconf(_SC_OPEN_MAX); limit > 0) g_openMax = limit;
+    // The environment we were started with, made before the fork.
+    std::vector<std::string> env = win::LaunchEnvironment();
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return kFileNotFound;
     // Started through a child that ends at once, so the program is nobody's
@@ -91,7 +98,7 @@ UINT WinExecIn(LPCSTR path, UINT, LPCSTR folder) {
         close(report[0]);
         setsid();
         const pid_t child = fork();
-        if (child == 0) RunChild(program.c_str(), folder, report[1]);
+        if (child == 0) RunChild(program.c_str(), folder, report[1], envp.data());
         _exit(child < 0 ? 1 : 0);
     }
     close(report[1]);
