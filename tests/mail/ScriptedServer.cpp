@@ -76,6 +76,12 @@ void ScriptedServer::Run() {
 }
 
 bool ScriptedServer::Send(int fd, const std::string& text) {
+    // A reply in one piece goes as it is: splitting a listing of many
+    // megabytes a character at a time kept the client waiting past its limit
+    // in a sanitizer build.
+    if (!m_bytewise && text.find(kPiece) == std::string::npos) {
+        return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
     std::vector<std::string> pieces(1);
     for (char c : text) {
         if (c == kPiece) {
