@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -68,6 +69,10 @@ std::string HiveTarget(const std::string& path) {
     return at;
 }
 
+HiveBytes::~HiveBytes() {
+    ::explicit_bzero(text.data(), text.capacity());
+}
+
 HiveBytes ReadHiveFile(const std::string& target) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer that may
     // never come, and every other process would wait on our lock.
@@ -93,6 +98,11 @@ HiveBytes ReadHiveFile(const std::string& target) {
     }
     bytes.text.reserve(static_cast<size_t>(bytes.st.st_size));
     char buffer[65536];
+    // The last pieces read stay on the stack otherwise.
+    struct Wiped {
+        char* bytes;
+        ~Wiped() { ::explicit_bzero(bytes, sizeof buffer); }
+    } wiped{buffer};
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {

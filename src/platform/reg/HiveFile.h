@@ -19,10 +19,19 @@ std::string HiveTarget(const std::string& path);
 
 struct HiveBytes {
     enum Status { Ok, Missing, Failed } status = Ok;
+    // Wiped when it goes: a password written into the file by hand is in
+    // the clear in it, and its freed memory would keep it.
     std::string text;
     struct stat st {};  // Ok: the file that was read
     int fd = -1;        // Ok: that file, still open, for the caller to keep or close
     std::string why;    // Failed: what is wrong, in words for the user
+
+    HiveBytes() = default;
+    HiveBytes(Status s, std::string t, struct stat st0, int f, std::string w)
+        : status(s), text(std::move(t)), st(st0), fd(f), why(std::move(w)) {}
+    HiveBytes(HiveBytes&&) = default;
+    HiveBytes& operator=(HiveBytes&&) = default;
+    ~HiveBytes();
 };
 // Reads a regular file of at most kMaxHiveBytes; a FIFO, a device, a folder
 // or anything larger fails without blocking or reading it.
