@@ -7,7 +7,7 @@
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
 #   bench also what the scripts in bench/ run beside the program: the other
-#         mail clients of bench/pop3_compare.sh and Python
+#         mail clients of bench/pop3_compare.sh, Python and time(1)
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -19,7 +19,7 @@ run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
-bench_packages=(mpop fetchmail python3)
+bench_packages=(mpop fetchmail python3 time)
 shots_packages=(xvfb x11-utils xdotool imagemagick trayer openbox tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
