@@ -69,6 +69,12 @@ std::string HiveTarget(const std::string& path) {
     return at;
 }
 
+std::string RefusalOf(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return "it is not a regular file";
+}
+
 HiveBytes::~HiveBytes() {
     ::explicit_bzero(text.data(), text.capacity());
 }

@@ -17,6 +17,10 @@ constexpr off_t kMaxHiveBytes = off_t{64} << 20;
 // not exist yet, so that a write replaces the target and not the link.
 std::string HiveTarget(const std::string& path);
 
+// Why what stands at target cannot be a hive at all ("it is not a regular
+// file"); empty when it is a regular file or there is nothing there yet.
+std::string RefusalOf(const std::string& target);
+
 struct HiveBytes {
     enum Status { Ok, Missing, Failed } status = Ok;
     // Wiped when it goes: a password written into the file by hand is in
