@@ -1,5 +1,10 @@
 // The hive text: what parses, written and parsed again, holds the same keys
-// and values byte for byte, and writing that gives the same text.
+// and values byte for byte, and writing that gives the same text. What is
+// refused is refused at a line of the text, and for what that line and the
+// lines before it hold: the text cut after that line is refused at the same
+// line for the same reason, and a refusal hands back no hive at all.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "Check.h"
@@ -29,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const auto first = reg::ParseHive(text, &error);
     if (!first) {
         FUZZ_CHECK(error.rfind("line ", 0) == 0);
+        const long line = std::strtol(error.c_str() + 5, nullptr, 10);
+        const long lines = static_cast<long>(std::count(text.begin(), text.end(), '\n')) + 1;
+        FUZZ_CHECK(line >= 1 && line <= lines);
+        size_t cut = 0;
+        for (long n = 0; n < line && cut != std::string::npos; ++n) cut = text.find('\n', n ? cut + 1 : 0);
+        const std::string upTo = cut == std::string::npos ? text : text.substr(0, cut + 1);
+        std::string again;
+        FUZZ_CHECK(!reg::ParseHive(upTo, &again).has_value());
+        FUZZ_CHECK(again == error);
         return 0;
     }
     const std::string written = reg::FormatHive(*first);

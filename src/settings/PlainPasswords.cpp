@@ -29,14 +29,18 @@ void TellOfUnopenedPasswords() {
     }
     if (unopened == 0) return;
     const std::string why = protect::CKeyFile::WhyUnusable();
+    const bool one = unopened == 1;
+    const CString them = one ? "it" : "them";
     CString text =
-        (unopened == 1 ? CString("A stored password cannot")
-                       : afx::Decimal(unopened) + " stored passwords cannot") +
-        " be opened: the key that protects them, " + protect::CKeyFile::Path() + ", " +
-        (why.empty() ? CString("does not open them (it was replaced, or they were stored under another key)")
-                     : why) +
-        ".\r\nThe mail accounts and the dial-up connection that need them are not used until you enter "
-        "the passwords again in Configuration; the stored values are kept as they are.";
+        (one ? CString("A stored password cannot") : afx::Decimal(unopened) + " stored passwords cannot") +
+        " be opened: the key that protects " + them + ", " + protect::CKeyFile::Path() + ", " +
+        (why.empty() ? "does not open " + them + " (the key was replaced, or " +
+                           (one ? "it was" : "they were") + " stored under another key)"
+                     : CString(why)) +
+        ".\r\nThe mail accounts and the dial-up connection that need " + them +
+        " are not used until you enter " + (one ? "the password" : "the passwords") +
+        " again in Configuration; the stored " + (one ? "value is" : "values are") + " kept as " +
+        (one ? "it is." : "they are.");
     if (why == "is missing") text += " No new key is made until then.";
     MessageBoxA(nullptr, text.c_str(), "QuorLine", MB_ICONEXCLAMATION);
     protect::CKeyFile::Told();

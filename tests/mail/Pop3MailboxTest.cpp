@@ -104,14 +104,17 @@ TEST(Pop3Mailbox, RepliesAskedForAheadAreReadBeforeQuitOrFailAsTheyWould) {
 }
 
 TEST(Pop3Mailbox, AListingOverItsCapIsReadToItsEndAndTheSizesAskedOneByOne) {
+    // Long lines of one message: few to read, and the scripted server takes
+    // its time to send 16 MB, so the reply limit is a long one.
     std::string huge = "+OK\r\n";
-    while (huge.size() < CPop3Client::kLargestListing + 64) huge += "1 100\r\n";
+    const std::string line = "1 " + std::string(4000, '9') + "\r\n";
+    while (huge.size() < CPop3Client::kLargestListing + 64) huge += line;
     ScriptedServer server;
     Mailbox(server, kOneAtATime);
     server.On("LIST", huge + ".\r\n");
     server.On("LIST 1", "+OK 1 101\r\n");
     server.On("LIST 3", "+OK 3 301\r\n");
-    auto client = LoggedIn(server, nullptr);
+    auto client = LoggedIn(server, nullptr, 30000);
     ASSERT_TRUE(client->Stat()) << client->GetFailureReason();
     EXPECT_EQ(ReadMailbox(*client), (Lines{"One|First|101", "failed", "Three|Dr\xC3\xA9i|301"}));
     EXPECT_TRUE(client->Quit());

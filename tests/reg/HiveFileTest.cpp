@@ -101,6 +101,10 @@ TEST(HiveFile, WhatIsNotARegularFileIsNeitherReadNorReplacedAndToldOnce) {
         ASSERT_EQ(::lstat(hive.path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
+        // No lock file beside what is no file at all.
+        if (std::string(c.why) == "not a regular file") {
+            EXPECT_FALSE(std::filesystem::exists(hive.path + ".lock"));
+        }
         ASSERT_EQ(hive.boxes.size(), 1u);
         EXPECT_NE(hive.boxes[0].text.find(c.why), std::string::npos) << hive.boxes[0].text;
         EXPECT_NE(hive.boxes[0].text.find(hive.path), std::string::npos);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -153,6 +155,40 @@ TEST(HiveRobustness, AWriterKilledAnywhereLeavesEveryWriteItFinished) {
     EXPECT_TRUE(std::none_of(files.begin(), files.end(),
                              [](const std::string& f) { return f.find("unreadable") != std::string::npos; }));
     EXPECT_TRUE(hive.boxes.empty());
+}
+
+TEST(HiveRobustness, AWriterKilledAnywhereLeavesTheBackupOnceThereWasOne) {
+    TempHive hive;
+    ASSERT_TRUE(Write(0, 0) && Write(0, 1));
+    const std::string backup = hive.path + ".bak";
+    ASSERT_TRUE(hive.Exists(backup));
+    std::srand(19);
+    int lost = 0;
+    for (int round = 0; round < 100; ++round) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
+        const pid_t child = StartWriter(round, 1000, -1, done[1]);
+        close(done[1]);
+        char byte;
+        for (int i = 0; i < 1 + round % 3; ++i) ASSERT_EQ(read(done[0], &byte, 1), 1);
+        // Somewhere in the next write: a spread of kill points, not a wait for anything.
+        std::this_thread::sleep_for(std::chrono::microseconds(std::rand() % 2000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(done[0]);
+        if (!hive.Exists(backup)) {
+            ++lost;
+            ASSERT_TRUE(Write(0, round + 2));  // the next round starts with a backup again
+        }
+    }
+    EXPECT_EQ(lost, 0) << "kills out of 100 that left no backup";
+    // A backup that is the hive itself (renewed once already) is replaced by
+    // a rename that does nothing: its temporary name goes all the same.
+    reg::RenewBackup();
+    reg::RenewBackup();
+    const auto files = hive.Files();
+    EXPECT_EQ(std::count(files.begin(), files.end(), "hkcu.reg.bak.tmp"), 0) << "no temporary name is left";
 }
 
 TEST(HiveRobustness, AnUnparseableHiveIsKeptAsideAndReportedOnce) {

@@ -99,6 +99,7 @@ TEST(HiveText, RefusesWhatIsNotAHive) {
         int line;
     } cases[] = {
         {"Windows Registry Editor Version 5.00\n", 1},
+        {"", 1},
         {"REGEDIT4\n\"a\"=\"b\"\n", 2},
         {"REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software]\n", 2},
         {"REGEDIT4\n[HKEY_CURRENT_USERX]\n", 2},

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,21 @@ HiveBytes FailErrno(int error) {
     return Fail(std::generic_category().message(error));
 }
 
+// Makes target + ".bak" a link of target: linked to a new name, then renamed
+// over the old copy, so that a copy is there at every moment, also when the
+// writer is killed in between.
+bool LinkBackup(const std::string& target) {
+    const std::string backup = target + ".bak";
+    const std::string fresh = backup + ".tmp";
+    ::unlink(fresh.c_str());
+    const bool linked =
+        ::link(target.c_str(), fresh.c_str()) == 0 && ::rename(fresh.c_str(), backup.c_str()) == 0;
+    // A rename between two links of one file (the copy was the hive already)
+    // does nothing and leaves the new name.
+    ::unlink(fresh.c_str());
+    return linked;
+}
+
 }  // namespace
 
 std::string HiveTarget(const std::string& path) {
@@ -51,6 +67,16 @@ std::string HiveTarget(const std::string& path) {
         at = std::move(to);
     }
     return at;
+}
+
+std::string RefusalOf(const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
+    return "it is not a regular file";
+}
+
+HiveBytes::~HiveBytes() {
+    ::explicit_bzero(text.data(), text.capacity());
 }
 
 HiveBytes ReadHiveFile(const std::string& target) {
@@ -78,6 +104,11 @@ HiveBytes ReadHiveFile(const std::string& target) {
     }
     bytes.text.reserve(static_cast<size_t>(bytes.st.st_size));
     char buffer[65536];
+    // The last pieces read stay on the stack otherwise.
+    struct Wiped {
+        char* bytes;
+        ~Wiped() { ::explicit_bzero(bytes, sizeof buffer); }
+    } wiped{buffer};
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) {
@@ -111,13 +142,9 @@ int StoreHiveFile(const std::string& target, const std::string& text, mode_t mod
     // name on an empty file on some file systems.
     errno = 0;
     bool ok = ::fchmod(out, mode) == 0 && WriteAll(out, text) && ::fsync(out) == 0;
-    if (ok && keepBackup) {
-        // A hard link: the previous version stays as it was, at no copy.
-        const std::string backup = target + ".bak";
-        ::unlink(backup.c_str());
-        // A hive without a backup is still stored.
-        [[maybe_unused]] const int linked = ::link(target.c_str(), backup.c_str());
-    }
+    // A hard link: the previous version stays as it was, at no copy. A hive
+    // without a backup is still stored.
+    if (ok && keepBackup) LinkBackup(target);
     ok = ok && ::rename(temp.c_str(), target.c_str()) == 0 && ::fstat(out, st) == 0;
     if (!ok) {
         const int error = errno ? errno : EIO;
@@ -133,14 +160,7 @@ void RenewHiveBackup(const std::string& target) {
     const std::string backup = target + ".bak";
     struct stat st {};
     if (::lstat(backup.c_str(), &st) != 0) return;
-    // Linked to a new name, then renamed over the old copy, so that a copy
-    // is there at every moment.
-    const std::string fresh = backup + ".tmp";
-    ::unlink(fresh.c_str());
-    if (::link(target.c_str(), fresh.c_str()) != 0 || ::rename(fresh.c_str(), backup.c_str()) != 0) {
-        ::unlink(fresh.c_str());
-        ::unlink(backup.c_str());  // better no copy than one that holds the secret
-    }
+    if (!LinkBackup(target)) ::unlink(backup.c_str());  // better no copy than one that holds the secret
 }
 
 }  // namespace reg

@@ -17,12 +17,25 @@ constexpr off_t kMaxHiveBytes = off_t{64} << 20;
 // not exist yet, so that a write replaces the target and not the link.
 std::string HiveTarget(const std::string& path);
 
+// Why what stands at target cannot be a hive at all ("it is not a regular
+// file"); empty when it is a regular file or there is nothing there yet.
+std::string RefusalOf(const std::string& target);
+
 struct HiveBytes {
     enum Status { Ok, Missing, Failed } status = Ok;
+    // Wiped when it goes: a password written into the file by hand is in
+    // the clear in it, and its freed memory would keep it.
     std::string text;
     struct stat st {};  // Ok: the file that was read
     int fd = -1;        // Ok: that file, still open, for the caller to keep or close
     std::string why;    // Failed: what is wrong, in words for the user
+
+    HiveBytes() = default;
+    HiveBytes(Status s, std::string t, struct stat st0, int f, std::string w)
+        : status(s), text(std::move(t)), st(st0), fd(f), why(std::move(w)) {}
+    HiveBytes(HiveBytes&&) = default;
+    HiveBytes& operator=(HiveBytes&&) = default;
+    ~HiveBytes();
 };
 // Reads a regular file of at most kMaxHiveBytes; a FIFO, a device, a folder
 // or anything larger fails without blocking or reading it.

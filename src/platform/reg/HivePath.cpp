@@ -72,9 +72,7 @@ std::string ResolvedHivePath() {
 }
 
 std::string HiveRefusal() {
-    struct stat st {};
-    if (::stat(ResolvedHivePath().c_str(), &st) != 0 || S_ISREG(st.st_mode)) return {};
-    return "it is not a regular file";
+    return RefusalOf(ResolvedHivePath());
 }
 
 std::string HiveFolder() {

@@ -318,7 +318,7 @@ std::string HiveSetAside() {
 LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
     const std::string shown = HivePath();  // what the user knows it by
     const std::string target = ResolvedHivePath();
-    if (const std::string why = HiveRefusal(); !why.empty()) {
+    if (const std::string why = RefusalOf(target); !why.empty()) {
         Tell(UnreadableNotice(shown, why));
         return ERROR_WRITE_PROTECT;  // no lock file beside a device or a folder
     }
@@ -344,7 +344,7 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
 LONG HiveStore::Write(const std::function<LONG(Hive& hive, bool* changed)>& write) {
     const std::string shown = HivePath();
     const std::string target = ResolvedHivePath();
-    if (const std::string why = HiveRefusal(); !why.empty()) {
+    if (const std::string why = RefusalOf(target); !why.empty()) {
         Tell(UnreadableNotice(shown, why));
         return ERROR_WRITE_PROTECT;
     }
@@ -410,7 +410,7 @@ LONG HiveStore::WriteOnce(const std::string& shown, const std::string& target,
 
 void HiveStore::RenewBackup() {
     const std::string target = ResolvedHivePath();
-    if (!HiveRefusal().empty()) return;
+    if (!RefusalOf(target).empty()) return;
     FileLock lock(target, true);
     if (lock.held()) RenewHiveBackup(target);
 }

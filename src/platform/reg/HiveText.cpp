@@ -173,7 +173,8 @@ class Parser {
 
   private:
     bool Fail(const std::string& why) {
-        if (m_error) *m_error = "line " + std::to_string(m_lines.number()) + ": " + why;
+        // An empty text has no line read yet; its missing header is line 1's.
+        if (m_error) *m_error = "line " + std::to_string(std::max(1, m_lines.number())) + ": " + why;
         return false;
     }
 
