@@ -78,12 +78,14 @@ bool Key::Set(std::string_view name, DWORD type, std::string_view data) {
         // A hive file is capped far below four thousand million values.
         m_values.push_back(Value{std::string(name), type, std::string(data)});
         slot = Slot{static_cast<uint32_t>(m_values.size()), hash};
+        m_formatted.clear();
         return true;
     }
     Value& v = m_values[slot.place - 1];
     if (v.type == type && v.data == data) return false;
     v.type = type;
     v.data.assign(data);
+    m_formatted.clear();
     return true;
 }
 

@@ -35,6 +35,10 @@ class Key {
     void Reserve(size_t values);
     // In the order they were first set.
     const std::vector<Value>& values() const { return m_values; }
+    // The key's lines as they were last formatted for the file, kept so that
+    // a write formats again only the keys it changed; empty once a value
+    // changes.
+    std::string& formatted() { return m_formatted; }
 
   private:
     // The index of m_values by name, open addressing: a key may hold a
@@ -52,6 +56,7 @@ class Key {
 
     std::vector<Value> m_values;
     std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    std::string m_formatted;
 };
 
 class Hive {
@@ -69,6 +74,11 @@ class Hive {
     };
     using Keys = std::map<std::string, Key, PathOrder>;  // by folded path
     const Keys& keys() const { return m_keys; }
+    // Every key in the order of keys(), to be changed.
+    template <typename Each>
+    void ForEachKey(Each each) {
+        for (auto& entry : m_keys) each(entry.second);
+    }
 
     static std::string Fold(std::string_view name);
     static bool SameName(std::string_view a, std::string_view b);
