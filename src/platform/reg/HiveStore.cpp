@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <system_error>
 
 #include "platform/reg/HiveFile.h"
@@ -111,13 +112,27 @@ bool FirstTime(const std::string& what) {
     return told->insert(what).second;
 }
 
+// The threads of this process exclude each other by the flock already. A
+// writer changes the kept parse in place, which readers of other threads
+// use: this lock makes the same exclusion one that the language's memory
+// model (and the race checker) sees.
+std::shared_mutex& ThreadLock() {
+    static auto* lock = new std::shared_mutex;  // never destroyed, as the cache
+    return *lock;
+}
+
 // An flock on the hive's target + ".lock", a file that is never renamed, so
 // that writers through a link and through its target exclude each other.
 // Without the folder nothing is stored yet, and a reader goes on without a
 // lock.
 class FileLock {
   public:
-    FileLock(const std::string& target, bool exclusive) {
+    FileLock(const std::string& target, bool exclusive) : m_exclusive(exclusive) {
+        if (exclusive) {
+            ThreadLock().lock();
+        } else {
+            ThreadLock().lock_shared();
+        }
         const std::string path = target + ".lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0 && errno != ENOENT) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -136,6 +151,11 @@ class FileLock {
     }
     ~FileLock() {
         if (m_fd >= 0) ::close(m_fd);  // closing lets the lock go
+        if (m_exclusive) {
+            ThreadLock().unlock();
+        } else {
+            ThreadLock().unlock_shared();
+        }
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -143,6 +163,7 @@ class FileLock {
     int error() const { return m_error; }
 
   private:
+    bool m_exclusive;
     int m_fd = -1;
     int m_error = 0;
 };
