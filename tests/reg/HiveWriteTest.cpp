@@ -121,3 +121,17 @@ TEST(HiveWrite, EachWriteStoresWhatAFullFormatOfTheHiveWrites) {
     }
     EXPECT_TRUE(hive.boxes.empty());
 }
+
+TEST(HiveWrite, TheLinesFormattedBeforeAChangeAreWipedWithIt) {
+    // A password written into the file by hand, stored protected at start.
+    reg::Hive hive;
+    reg::Key& key = hive.Create(KeyPath(0));
+    key.Set("Password", REG_SZ, "in the clear");
+    reg::FormatChangedHive(hive);
+    const std::string& formatted = key.formatted();
+    ASSERT_NE(formatted.find("in the clear"), std::string::npos);
+    const std::string_view buffer(formatted.data(), formatted.capacity());
+    key.Set("Password", REG_SZ, "protected");
+    EXPECT_TRUE(formatted.empty());
+    EXPECT_EQ(buffer.find("clear"), std::string_view::npos);
+}

@@ -24,6 +24,13 @@ struct Value {
 
 class Key {
   public:
+    Key() = default;
+    Key(const Key&) = default;
+    Key(Key&&) = default;
+    Key& operator=(const Key&) = default;
+    Key& operator=(Key&&) = default;
+    ~Key();
+
     std::string path;
 
     const Value* Find(std::string_view name) const;
@@ -36,8 +43,8 @@ class Key {
     // In the order they were first set.
     const std::vector<Value>& values() const { return m_values; }
     // The key's lines as they were last formatted for the file, kept so that
-    // a write formats again only the keys it changed; empty once a value
-    // changes.
+    // a write formats again only the keys it changed; wiped and empty once a
+    // value changes, and wiped when the key goes.
     std::string& formatted() { return m_formatted; }
 
   private:
@@ -53,6 +60,7 @@ class Key {
     Slot& Probe(std::string_view name, uint32_t hash);
     const Slot* Probe(std::string_view name, uint32_t hash) const;
     void Grow(size_t slots);
+    void ForgetFormatted();
 
     std::vector<Value> m_values;
     std::vector<Slot> m_slots;  // a power of two in size, at most half full
