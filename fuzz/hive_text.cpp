@@ -1,5 +1,6 @@
 // The hive text: what parses, written and parsed again, holds the same keys
-// and values byte for byte, and writing that gives the same text. What is
+// and values byte for byte, and writing that gives the same text, whether
+// every key is formatted at once or again only after a change. What is
 // refused is refused at a line of the text, and for what that line and the
 // lines before it hold: the text cut after that line is refused at the same
 // line for the same reason, and a refusal hands back no hive at all.
@@ -9,6 +10,7 @@
 
 #include "Check.h"
 #include "platform/reg/HiveText.h"
+#include "platform/reg/RegApi.h"
 
 namespace {
 
@@ -50,5 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     FUZZ_CHECK(second.has_value());
     FUZZ_CHECK(Same(*first, *second));
     FUZZ_CHECK(reg::FormatHive(*second) == written);
+
+    auto changed = *second;
+    for (int round = 0; round < 2; ++round) {
+        std::string pieces;
+        for (const std::string_view piece : reg::FormatChangedHive(changed)) pieces += piece;
+        FUZZ_CHECK(pieces == reg::FormatHive(changed));
+        if (changed.keys().empty()) break;
+        // A change to the last key's first value, or a new value where there is none.
+        auto& [folded, last] = *changed.keys().rbegin();
+        reg::Key& key = changed.Create(last.path);
+        key.Set(key.values().empty() ? "added" : key.values()[0].name, REG_SZ, "changed");
+    }
     return 0;
 }

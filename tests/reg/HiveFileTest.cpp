@@ -246,11 +246,16 @@ TEST(HiveFile, AWriteBeyondTheFileSizeLimitFailsInsteadOfKillingTheWriter) {
         const rlimit small{4096, RLIM_INFINITY};
         if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(10);
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) _exit(11);
+        if (RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+            _exit(11);
         const std::string big(8000, 'b');
         const LONG rc = RegSetValueExA(key, "Big", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.data()),
                                        static_cast<DWORD>(big.size()));
-        _exit(rc == ERROR_SUCCESS ? 12 : 0);
+        if (rc == ERROR_SUCCESS) _exit(12);
+        // What was not stored is not read back either.
+        DWORD size = 0;
+        _exit(RegQueryValueExA(key, "Big", nullptr, nullptr, nullptr, &size) == ERROR_FILE_NOT_FOUND ? 0
+                                                                                                     : 13);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

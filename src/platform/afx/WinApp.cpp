@@ -15,6 +15,7 @@
 #include "platform/clock/Clock.h"
 #include "platform/protect/ProcessGuard.h"
 #include "platform/reg/RegApi.h"
+#include "platform/win/DeferredIconStyle.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/SessionEnvironment.h"
@@ -235,6 +236,7 @@ int AfxWinMain(int argc, char** argv) {
     QApplication qapp(toolkitArgc, toolkitArgv.data());
     g_startingDisplay = nullptr;
     QApplication::setQuitOnLastWindowClosed(false);
+    win::DeferredIconStyle::Install();
     QApplication::setApplicationName("QuorLine");
     QGuiApplication::setDesktopFileName(QStringLiteral(QL_APP_ID));
     win::SetWindowThread();

@@ -1,5 +1,7 @@
 #include "platform/reg/Hive.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -65,6 +67,17 @@ void Key::Reserve(size_t values) {
     if (slots > m_slots.size()) Grow(slots);
 }
 
+Key::~Key() {
+    ForgetFormatted();
+}
+
+void Key::ForgetFormatted() {
+    // A password written into the file by hand is in the clear in the lines
+    // formatted before the start-up pass stored it protected.
+    ::explicit_bzero(m_formatted.data(), m_formatted.capacity());
+    m_formatted.clear();
+}
+
 const Value* Key::Find(std::string_view name) const {
     const Slot* slot = Probe(name, HashName(name));
     return slot && slot->place ? &m_values[slot->place - 1] : nullptr;
@@ -78,12 +91,14 @@ bool Key::Set(std::string_view name, DWORD type, std::string_view data) {
         // A hive file is capped far below four thousand million values.
         m_values.push_back(Value{std::string(name), type, std::string(data)});
         slot = Slot{static_cast<uint32_t>(m_values.size()), hash};
+        ForgetFormatted();
         return true;
     }
     Value& v = m_values[slot.place - 1];
     if (v.type == type && v.data == data) return false;
     v.type = type;
     v.data.assign(data);
+    ForgetFormatted();
     return true;
 }
 

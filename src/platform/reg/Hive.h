@@ -24,6 +24,13 @@ struct Value {
 
 class Key {
   public:
+    Key() = default;
+    Key(const Key&) = default;
+    Key(Key&&) = default;
+    Key& operator=(const Key&) = default;
+    Key& operator=(Key&&) = default;
+    ~Key();
+
     std::string path;
 
     const Value* Find(std::string_view name) const;
@@ -35,6 +42,10 @@ class Key {
     void Reserve(size_t values);
     // In the order they were first set.
     const std::vector<Value>& values() const { return m_values; }
+    // The key's lines as they were last formatted for the file, kept so that
+    // a write formats again only the keys it changed; wiped and empty once a
+    // value changes, and wiped when the key goes.
+    std::string& formatted() { return m_formatted; }
 
   private:
     // The index of m_values by name, open addressing: a key may hold a
@@ -49,9 +60,11 @@ class Key {
     Slot& Probe(std::string_view name, uint32_t hash);
     const Slot* Probe(std::string_view name, uint32_t hash) const;
     void Grow(size_t slots);
+    void ForgetFormatted();
 
     std::vector<Value> m_values;
     std::vector<Slot> m_slots;  // a power of two in size, at most half full
+    std::string m_formatted;
 };
 
 class Hive {
@@ -69,6 +82,11 @@ class Hive {
     };
     using Keys = std::map<std::string, Key, PathOrder>;  // by folded path
     const Keys& keys() const { return m_keys; }
+    // Every key in the order of keys(), to be changed.
+    template <typename Each>
+    void ForEachKey(Each each) {
+        for (auto& entry : m_keys) each(entry.second);
+    }
 
     static std::string Fold(std::string_view name);
     static bool SameName(std::string_view a, std::string_view b);

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <string.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -14,13 +16,27 @@ namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel's own limit on a path
 
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+// The pieces one after the other, as few calls as the kernel takes them in.
+bool WriteAll(int fd, const std::vector<std::string_view>& pieces) {
+    std::vector<iovec> left;
+    left.reserve(pieces.size());
+    for (const std::string_view piece : pieces) {
+        if (!piece.empty()) left.push_back(iovec{const_cast<char*>(piece.data()), piece.size()});
+    }
+    size_t first = 0;
+    while (first < left.size()) {
+        const int count = static_cast<int>(std::min<size_t>(left.size() - first, IOV_MAX));
+        ssize_t n = ::writev(fd, left.data() + first, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        done += static_cast<size_t>(n);
+        // A short write ends inside some piece: go on from there.
+        for (; first < left.size() && static_cast<size_t>(n) >= left[first].iov_len; ++first) {
+            n -= static_cast<ssize_t>(left[first].iov_len);
+        }
+        if (n > 0) {
+            left[first].iov_base = static_cast<char*>(left[first].iov_base) + n;
+            left[first].iov_len -= static_cast<size_t>(n);
+        }
     }
     return true;
 }
@@ -130,8 +146,8 @@ HiveBytes ReadHiveFile(const std::string& target) {
     return bytes;
 }
 
-int StoreHiveFile(const std::string& target, const std::string& text, mode_t mode, bool keepBackup, int* fd,
-                  struct stat* st) {
+int StoreHiveFile(const std::string& target, const std::vector<std::string_view>& text, mode_t mode,
+                  bool keepBackup, int* fd, struct stat* st) {
     const std::string temp = target + ".tmp";
     // What a writer killed in the middle left behind goes first; O_EXCL then
     // makes sure the file written is a new one of ours.

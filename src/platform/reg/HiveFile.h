@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace reg {
 
@@ -41,13 +43,13 @@ struct HiveBytes {
 // or anything larger fails without blocking or reading it.
 HiveBytes ReadHiveFile(const std::string& target);
 
-// Writes text to a fresh temporary file beside the target with the given
-// mode, flushes it to the disk, keeps the current file as target + ".bak"
+// Writes text, given in pieces, to a fresh temporary file beside the target
+// with the given mode, flushes it to the disk, keeps the current file as target + ".bak"
 // when keepBackup says there is one worth keeping, and renames the new file
 // into place. On success *fd is the new file, open, and *st its status;
 // otherwise the errno of the step that failed.
-int StoreHiveFile(const std::string& target, const std::string& text, mode_t mode, bool keepBackup, int* fd,
-                  struct stat* st);
+int StoreHiveFile(const std::string& target, const std::vector<std::string_view>& text, mode_t mode,
+                  bool keepBackup, int* fd, struct stat* st);
 
 // Makes the kept copy target + ".bak" the current file, when a copy is kept:
 // after a write that took a secret out of the file, the copy from before it

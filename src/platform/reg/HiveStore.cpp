@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <system_error>
 
 #include "platform/reg/HiveFile.h"
@@ -63,19 +64,21 @@ struct FileId {
 
 // The last parse, reused while the file is unchanged. It keeps the file
 // open, so the file's inode number cannot be given to a later file and an
-// equal FileId really is the same file.
+// equal FileId really is the same file. Only the holders of the hive's lock
+// use it: readers under the shared lock, and a writer under the exclusive
+// one changes it in place, so that a write copies nothing.
 struct Cache {
     std::mutex mutex;
     std::string path;
     FileId id;
     int fd = -1;
-    std::shared_ptr<const Hive> hive;
+    std::shared_ptr<Hive> hive;
 
-    std::shared_ptr<const Hive> Find(const std::string& p, const FileId& i) {
+    std::shared_ptr<Hive> Find(const std::string& p, const FileId& i) {
         std::lock_guard lock(mutex);
         return (fd >= 0 && path == p && id == i) ? hive : nullptr;
     }
-    void Keep(const std::string& p, const FileId& i, int f, std::shared_ptr<const Hive> h) {
+    void Keep(const std::string& p, const FileId& i, int f, std::shared_ptr<Hive> h) {
         std::lock_guard lock(mutex);
         if (fd >= 0) ::close(fd);
         path = p;
@@ -83,6 +86,8 @@ struct Cache {
         fd = f;
         hive = std::move(h);
     }
+    // After a change that did not reach the file.
+    void Forget() { Keep({}, {}, -1, nullptr); }
 };
 Cache& TheCache() {
     static Cache* cache = new Cache;  // never destroyed: threads may still read at exit
@@ -107,13 +112,27 @@ bool FirstTime(const std::string& what) {
     return told->insert(what).second;
 }
 
+// The threads of this process exclude each other by the flock already. A
+// writer changes the kept parse in place, which readers of other threads
+// use: this lock makes the same exclusion one that the language's memory
+// model (and the race checker) sees.
+std::shared_mutex& ThreadLock() {
+    static auto* lock = new std::shared_mutex;  // never destroyed, as the cache
+    return *lock;
+}
+
 // An flock on the hive's target + ".lock", a file that is never renamed, so
 // that writers through a link and through its target exclude each other.
 // Without the folder nothing is stored yet, and a reader goes on without a
 // lock.
 class FileLock {
   public:
-    FileLock(const std::string& target, bool exclusive) {
+    FileLock(const std::string& target, bool exclusive) : m_exclusive(exclusive) {
+        if (exclusive) {
+            ThreadLock().lock();
+        } else {
+            ThreadLock().lock_shared();
+        }
         const std::string path = target + ".lock";
         m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (m_fd < 0 && errno != ENOENT) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -132,6 +151,11 @@ class FileLock {
     }
     ~FileLock() {
         if (m_fd >= 0) ::close(m_fd);  // closing lets the lock go
+        if (m_exclusive) {
+            ThreadLock().unlock();
+        } else {
+            ThreadLock().unlock_shared();
+        }
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -139,6 +163,7 @@ class FileLock {
     int error() const { return m_error; }
 
   private:
+    bool m_exclusive;
     int m_fd = -1;
     int m_error = 0;
 };
@@ -149,7 +174,7 @@ struct Loaded {
     // there but cannot be read; it is left as it is and never written over.
     // Unparseable (or empty, which a power cut can leave): it is kept aside.
     enum Status { Ok, Unreachable, Unreadable, Unparseable } status = Ok;
-    std::shared_ptr<const Hive> hive;
+    std::shared_ptr<Hive> hive;
     std::string why;      // Unreadable, Unparseable: what is wrong with the file
     int error = 0;        // Unreachable: errno
     bool exists = false;  // the file is there
@@ -157,24 +182,25 @@ struct Loaded {
     bool empty = false;   // Unparseable: it holds no byte
 };
 
-// The hive as the file holds it now; the caller holds the lock. A missing
-// file is an empty hive.
-Loaded Load(const std::string& target) {
+// The hive as the file holds it now. A missing file is an empty hive. The
+// kept parse is used only when the caller holds the lock (a reader goes on
+// without one where there is no folder yet).
+Loaded Load(const std::string& target, bool locked) {
     Loaded loaded;
     struct stat st {};
     if (::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT) return Loaded{Loaded::Unreachable, nullptr, {}, errno};
-        loaded.hive = std::make_shared<const Hive>();
+        loaded.hive = std::make_shared<Hive>();
         return loaded;
     }
     loaded.exists = true;
     loaded.mode = st.st_mode & 07777;
-    if ((loaded.hive = TheCache().Find(target, FileId(st)))) return loaded;
+    if (locked && (loaded.hive = TheCache().Find(target, FileId(st)))) return loaded;
 
     HiveBytes bytes = ReadHiveFile(target);
     if (bytes.status == HiveBytes::Missing) {  // gone since the stat
         loaded.exists = false;
-        loaded.hive = std::make_shared<const Hive>();
+        loaded.hive = std::make_shared<Hive>();
         return loaded;
     }
     if (bytes.status == HiveBytes::Failed) {
@@ -197,19 +223,23 @@ Loaded Load(const std::string& target) {
         loaded.why = why;
         return loaded;
     }
-    loaded.hive = std::make_shared<const Hive>(std::move(*parsed));
-    TheCache().Keep(target, FileId(bytes.st), bytes.fd, loaded.hive);
+    loaded.hive = std::make_shared<Hive>(std::move(*parsed));
+    if (locked) {
+        TheCache().Keep(target, FileId(bytes.st), bytes.fd, loaded.hive);
+    } else {
+        ::close(bytes.fd);
+    }
     return loaded;
 }
 
 // Puts a complete new file in place of the hive; the caller holds the
 // exclusive lock. The new file keeps the old one's permissions.
-LONG Store(const std::string& target, const Loaded& loaded, std::shared_ptr<const Hive> hive) {
+LONG Store(const std::string& target, const Loaded& loaded, std::shared_ptr<Hive> hive) {
     int fd = -1;
     struct stat st {};
     const bool keepBackup = loaded.exists && loaded.status == Loaded::Ok;
-    const int error =
-        StoreHiveFile(target, FormatHive(*hive), loaded.exists ? loaded.mode : 0600, keepBackup, &fd, &st);
+    const int error = StoreHiveFile(target, FormatChangedHive(*hive), loaded.exists ? loaded.mode : 0600,
+                                    keepBackup, &fd, &st);
     if (error) return ErrorOf(error);
     TheCache().Keep(target, FileId(st), fd, std::move(hive));
     return ERROR_SUCCESS;
@@ -288,7 +318,7 @@ void TakeBackup(const std::string& target, const std::string& backup) {
     if (bytes.status != HiveBytes::Ok) return;
     ::close(bytes.fd);
     int fd = -1;
-    if (StoreHiveFile(target, bytes.text, bytes.st.st_mode & 07777, false, &fd, &st) == 0) ::close(fd);
+    if (StoreHiveFile(target, {bytes.text}, bytes.st.st_mode & 07777, false, &fd, &st) == 0) ::close(fd);
 }
 
 std::string UnreadableNotice(const std::string& shown, const std::string& why) {
@@ -325,9 +355,10 @@ LONG HiveStore::Read(const std::function<LONG(const Hive& hive)>& read) {
     Loaded loaded;
     {
         FileLock lock(target, false);
-        loaded = Load(target);
+        loaded = Load(target, lock.held());
+        // Still under the lock: a writer changes the kept parse in place.
+        if (loaded.status == Loaded::Ok) return read(*loaded.hive);
     }
-    if (loaded.status == Loaded::Ok) return read(*loaded.hive);
     if (loaded.status == Loaded::Unreachable) return ErrorOf(loaded.error);
     if (loaded.status == Loaded::Unreadable) {
         Tell(UnreadableNotice(shown, loaded.why));
@@ -373,7 +404,7 @@ LONG HiveStore::WriteOnce(const std::string& shown, const std::string& target,
             lock.emplace(target, true);
         }
         if (!lock->held()) return ErrorOf(lock->error());
-        Loaded loaded = Load(target);
+        Loaded loaded = Load(target, true);
         if (loaded.status == Loaded::Unreachable) return ErrorOf(loaded.error);
         bool mayStore = true;
         if (loaded.status == Loaded::Unreadable) {
@@ -389,19 +420,24 @@ LONG HiveStore::WriteOnce(const std::string& shown, const std::string& target,
                 }
                 mayStore = aside.placeFree;
                 loaded.exists = !mayStore;
-                loaded.hive = std::make_shared<const Hive>();
+                loaded.hive = std::make_shared<Hive>();
             }
-            auto hive = std::make_shared<Hive>(*loaded.hive);
             bool changed = false;
-            result = write(*hive, &changed);
+            result = write(*loaded.hive, &changed);
             // A file the user made read-only is left so, and only a change
             // finds out: writing what is stored already needs no file.
+            LONG stored = ERROR_SUCCESS;
             if (changed && loaded.exists && (loaded.mode & 0222) == 0) {
                 *notice = ReadOnlyNotice(shown);
-                result = ERROR_WRITE_PROTECT;
+                stored = ERROR_WRITE_PROTECT;
             } else if (changed) {
-                const LONG stored = mayStore ? Store(target, loaded, std::move(hive)) : ERROR_WRITE_PROTECT;
-                if (stored != ERROR_SUCCESS) result = stored;
+                stored = mayStore ? Store(target, loaded, loaded.hive) : ERROR_WRITE_PROTECT;
+            }
+            if (stored != ERROR_SUCCESS) {
+                // The change was made to the kept parse, and the file does
+                // not hold it.
+                TheCache().Forget();
+                result = stored;
             }
         }
     }

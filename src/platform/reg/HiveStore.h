@@ -15,11 +15,14 @@ namespace reg {
 
 class HiveStore {
   public:
-    // Calls read with the current contents; returns its result, or the
-    // error that kept the hive from being read.
+    // Calls read with the current contents, under the lock (so read must not
+    // use the store itself); returns its result, or the error that kept the
+    // hive from being read.
     static LONG Read(const std::function<LONG(const Hive& hive)>& read);
-    // Calls write with the current contents to change them; when it reports
-    // a change, the new contents are stored before the lock is let go.
+    // Calls write with the current contents to change them in place; when it
+    // reports a change, the new contents are stored before the lock is let
+    // go. It must report every change it makes: the contents it is given are
+    // the ones every later operation reads while the file is unchanged.
     static LONG Write(const std::function<LONG(Hive& hive, bool* changed)>& write);
     // Lets the copy kept before the last write be the current file.
     static void RenewBackup();

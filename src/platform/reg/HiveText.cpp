@@ -11,6 +11,7 @@ namespace reg {
 namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kHead = "REGEDIT4\n\n";  // the header line and the blank after it
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 
 // The named escapes; every other control byte is written as \xHH.
@@ -80,6 +81,18 @@ void AppendValue(std::string& out, const Value& value) {
             AppendHexByte(out, static_cast<unsigned char>(value.data[i]));
         }
     }
+    out += '\n';
+}
+
+void AppendKey(std::string& out, const Key& key) {
+    out += '[';
+    out += kRoot;
+    if (!key.path.empty()) {
+        out += '\\';
+        out += key.path;
+    }
+    out += "]\n";
+    for (const Value& value : key.values()) AppendValue(out, value);
     out += '\n';
 }
 
@@ -314,20 +327,19 @@ class Parser {
 }  // namespace
 
 std::string FormatHive(const Hive& hive) {
-    std::string out(kHeader);
-    out += "\n\n";
-    for (const auto& [folded, key] : hive.keys()) {
-        out += '[';
-        out += kRoot;
-        if (!key.path.empty()) {
-            out += '\\';
-            out += key.path;
-        }
-        out += "]\n";
-        for (const Value& value : key.values()) AppendValue(out, value);
-        out += '\n';
-    }
+    std::string out(kHead);
+    for (const auto& [folded, key] : hive.keys()) AppendKey(out, key);
     return out;
+}
+
+std::vector<std::string_view> FormatChangedHive(Hive& hive) {
+    std::vector<std::string_view> pieces{kHead};
+    pieces.reserve(hive.keys().size() + 1);
+    hive.ForEachKey([&](Key& key) {
+        if (key.formatted().empty()) AppendKey(key.formatted(), key);
+        pieces.push_back(key.formatted());
+    });
+    return pieces;
 }
 
 std::optional<Hive> ParseHive(std::string_view text, std::string* error) {

@@ -14,12 +14,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/reg/Hive.h"
 
 namespace reg {
 
 std::string FormatHive(const Hive& hive);
+// The same text in pieces, one a key, formatting again only the keys changed
+// since the last time (a write to a big hive changes a few values of one
+// key). The pieces are the hive's own until it changes again.
+std::vector<std::string_view> FormatChangedHive(Hive& hive);
 
 // The hive a text holds, or nothing when the text is not a hive file; then
 // *error says where and why. Beside what FormatHive writes it accepts what

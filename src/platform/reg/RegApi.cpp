@@ -102,7 +102,9 @@ LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD /*reserved*/, DWORD type, const
     return HiveStore::Write([&](Hive& hive, bool* changed) {
         // The key is made again if the hive lost it (an unreadable file set
         // aside since it was opened): the value is not to be lost.
-        *changed = hive.Create(open->path).Set(name ? name : "", type, bytes);
+        bool created = false;
+        reg::Key& k = hive.Create(open->path, &created);
+        *changed = k.Set(name ? name : "", type, bytes) || created;
         return ERROR_SUCCESS;
     });
 }
