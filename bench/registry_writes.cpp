@@ -1,13 +1,18 @@
 // The cost of the writes one applied Email page makes: 512 CRegistry writes
 // in a row (32 accounts of 16 values), on a hive of its own in a temporary
 // folder. Three rounds: into an empty hive, changing every value, and
-// writing the same values again.
+// writing the same values again; then the file system's floor for the
+// changed round: as many times, the hive's bytes written to a new file,
+// flushed and renamed over a copy, as any safe store of them must.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/reg/RegApi.h"
@@ -35,6 +40,22 @@ double Apply(int round) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+double Floor(const std::string& hive, int writes) {
+    std::ifstream in(hive, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string copy = hive + ".floor", temp = copy + ".tmp";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < writes; ++i) {
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+            ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), copy.c_str()) != 0) {
+            std::perror("floor");
+            return -1;
+        }
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int main() {
@@ -46,11 +67,13 @@ int main() {
     const double fresh = Apply(1);
     const double changed = Apply(2);
     const double same = Apply(2);
+    const double floor = Floor(hive, kAccounts * kFields);
     const auto size = std::filesystem::file_size(hive);
     const int writes = kAccounts * kFields;
     std::printf("new %d %.4f\n", writes, fresh);
     std::printf("changed %d %.4f\n", writes, changed);
     std::printf("unchanged %d %.4f\n", writes, same);
+    std::printf("floor %d %.4f\n", writes, floor);
     std::printf("hive_bytes %ju\n", static_cast<uintmax_t>(size));
 
     std::error_code ignored;
