@@ -52,10 +52,12 @@ BOOL CPop3Client::ReadListing(const CString& command, std::vector<CString>& byMe
     if (!Send(command) || !ReadReply(Reply::Listing)) return FALSE;
     m_renewDeadline = true;  // a long listing on a slow line: the floor bounds it
     size_t bytes = 0;
+    std::string_view taken;
     CString line, rest;
     bool end = false;
-    while (ReadBodyLine(line, end) && !end) {
-        bytes += line.size() + 2;
+    while (ReadBodyLine(taken, end) && !end) {
+        bytes += taken.size() + 2;
+        line.assign(taken);
         int message = 0;
         // Servers list their messages in order. Only the next one in that
         // order gets a slot, so the table grows with the lines the server
@@ -115,7 +117,7 @@ void CPop3Client::Remember(int message, const Fetched& fetched) {
 
 BOOL CPop3Client::Fetch(int message, int lines, Fetched& fetched) {
     if (!m_readAhead.empty() && m_readAhead.front().message == message) {
-        fetched = m_readAhead.front();
+        fetched = std::move(m_readAhead.front());
         m_readAhead.pop_front();
         return fetched.ok;
     }
@@ -157,6 +159,6 @@ void CPop3Client::ReadAhead() {
         fetched.message = m_asked.front();
         m_asked.pop_front();
         if (!m_broken) ReadTop(fetched);
-        m_readAhead.push_back(fetched);
+        m_readAhead.push_back(std::move(fetched));
     }
 }
