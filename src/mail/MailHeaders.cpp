@@ -44,7 +44,9 @@ CString TrimEnd(CString s) {
 // When line opens the header called name ("Name:", or "Name :"), the
 // position just after its colon.
 bool OpensHeader(std::string_view line, std::string_view name, size_t& after) {
-    if (line.size() <= name.size() || !SameText(line.substr(0, name.size()), name)) return false;
+    if (line.size() <= name.size() || (!name.empty() && Lower(line[0]) != Lower(name[0])) ||
+        !SameText(line.substr(0, name.size()), name))
+        return false;
     size_t i = name.size();
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i >= line.size() || line[i] != ':') return false;
@@ -59,7 +61,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool DecodeQ(const CString& in, CString& out) {
+bool DecodeQ(std::string_view in, CString& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
@@ -88,7 +90,7 @@ int Base64Digit(char c) {
 }
 
 // Padding may be missing; anything else out of place is not base64.
-bool DecodeB(const CString& in, CString& out) {
+bool DecodeB(std::string_view in, CString& out) {
     out.clear();
     size_t end = in.size();
     while (end > 0 && in[end - 1] == '=') --end;
@@ -129,17 +131,21 @@ bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
     char encoding = Lower(s[q1 + 1]);
     size_t close = Find(s, "?", q1 + 3);
     if (close == CString::npos || close + 1 >= s.size() || s[close + 1] != '=') return false;
-    CString charset = s.substr(pos + 2, q1 - pos - 2);
-    CString payload = s.substr(q1 + 3, close - q1 - 3);
-    for (char c : charset + payload) {
-        if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
+    const std::string_view all(s);
+    std::string_view charset = all.substr(pos + 2, q1 - pos - 2);
+    const std::string_view payload = all.substr(q1 + 3, close - q1 - 3);
+    for (std::string_view part : {charset, payload}) {
+        for (char c : part) {
+            if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
+        }
     }
-    if (size_t star = charset.find('*'); star != CString::npos) charset.erase(star);  // a language tag
+    if (size_t star = charset.find('*'); star != std::string_view::npos)
+        charset = charset.substr(0, star);  // a language tag
     bool ok =
         encoding == 'b' ? DecodeB(payload, word.bytes) : encoding == 'q' && DecodeQ(payload, word.bytes);
     if (!ok || charset.empty()) return false;
     word.encoded = true;
-    word.charset = charset;
+    word.charset.assign(charset);
     word.text = s.substr(pos, close + 2 - pos);
     end = close + 2;
     return true;
@@ -163,7 +169,7 @@ std::vector<Piece> Split(const CString& s) {
         Piece word;
         size_t end = 0;
         if (ReadEncodedWord(s, at, word, end)) {
-            pieces.push_back(word);
+            pieces.push_back(std::move(word));
             i = end;
         } else {
             addText("=?");
@@ -206,13 +212,17 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
         inWanted = OpensHeader(line, wanted, after);
         if (inWanted) {
             found = true;
-            result = line.substr(after);
+            line.remove_prefix(after);
+            while (!line.empty() && IsBlank(line[0])) line.remove_prefix(1);
+            result.assign(line);
         }
     }
     if (!found) return FALSE;
+    // Blanks left at the start came from a continuation line.
     size_t start = 0;
     while (start < result.size() && IsBlank(result[start])) ++start;
-    value = TrimEnd(result.substr(start));
+    result.erase(0, start);
+    value = TrimEnd(std::move(result));
     return TRUE;
 }
 
@@ -222,13 +232,14 @@ CString DecodeEncodedWords(const CString& value) {
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.
     std::vector<Piece> kept;
+    kept.reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         bool between = !pieces[i].encoded && i > 0 && i + 1 < pieces.size() && pieces[i - 1].encoded &&
                        pieces[i + 1].encoded && AllBlank(pieces[i].text);
         if (between) {
-            pieces[i + 1].gap = pieces[i].text;
+            pieces[i + 1].gap = std::move(pieces[i].text);
         } else {
-            kept.push_back(pieces[i]);
+            kept.push_back(std::move(pieces[i]));
         }
     }
     for (size_t i = 0; i < kept.size();) {
@@ -295,11 +306,15 @@ CString BlankControls(CString text) {
 CString HeaderText(const CString& text, const char* name) {
     CString value;
     if (!FindHeader(text, name, value)) return CString();
-    CString shown = BlankControls(DecodeEncodedWords(value));
+    // Most values hold no encoded word and are valid already: no copy.
+    const bool plain = value.find("=?") == CString::npos && text::IsValidUtf8(value);
+    CString shown = BlankControls(plain ? std::move(value) : DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
     if (start == CString::npos) return CString();
-    shown = text::CutToLength(shown.substr(start), kLongestShown);
-    return shown.substr(0, shown.find_last_not_of(' ') + 1);
+    shown.erase(0, start);
+    if (shown.size() > kLongestShown) shown = text::CutToLength(shown, kLongestShown);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
 }
 
 }  // namespace mail
