@@ -206,4 +206,18 @@ TEST_F(TlsContextTest, AChangedTrustStoreIsReadAgainAndItsSessionsAreDropped) {
     EXPECT_NE(Current(), before);
 }
 
+TEST_F(TlsContextTest, TwoThreadsShareTheContextAndItsSessions) {
+    Trust(m_pki->Authority(), m_folder + "/empty");
+    TicketServer server(m_pair);
+    std::atomic<int> greeted{0};
+    auto visits = [&] {
+        for (int i = 0; i < 4; ++i) greeted += Connect(server.port()).greeted ? 1 : 0;
+    };
+    std::thread other(visits);
+    visits();
+    other.join();
+    EXPECT_EQ(greeted, 8);
+    EXPECT_GE(server.resumed(), 6) << "all but each thread's first may resume";
+}
+
 }  // namespace
