@@ -7,7 +7,7 @@
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
 #   bench also what the scripts in bench/ run beside the program: the other
-#         mail clients of bench/pop3_compare.sh and Python
+#         mail clients of bench/pop3_compare.sh, Python and valgrind
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -23,7 +23,7 @@ test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu
 test_packages+=("${desktop_packages[@]}")
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
-bench_packages=(mpop fetchmail python3)
+bench_packages=(mpop fetchmail python3 valgrind)
 shots_packages=("${desktop_packages[@]}" imagemagick trayer tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
