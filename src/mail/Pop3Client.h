@@ -171,6 +171,10 @@ class CPop3Client {
     CHeaderCache* m_cache = &CHeaderCache::Shared();
     CString m_account;
     bool m_prepared = false;
+    // Whether the cache held this account's headers when the mailbox was
+    // looked at: a first check asks it nothing more (headers another worker
+    // adds meanwhile are only read again).
+    bool m_cacheKnows = false;
     bool m_listTried = false;
     bool m_listRead = false;          // the LIST listing came whole and within its cap
     std::vector<CString> m_uids;      // by message number - 1; empty without UIDL

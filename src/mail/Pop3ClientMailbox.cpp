@@ -30,7 +30,8 @@ void CPop3Client::Prepare() {
     }
     m_cache->KeepOnly(m_account, m_uids);
     // A known message is known only with the size the server lists now.
-    if (m_cache->HasAny(m_account)) ListedSize(1);
+    m_cacheKnows = m_cache->HasAny(m_account);
+    if (m_cacheKnows) ListedSize(1);
 }
 
 BOOL CPop3Client::CheckCount() {
@@ -93,7 +94,7 @@ CString CPop3Client::ListSize(int message) {
 }
 
 BOOL CPop3Client::Cached(int message, Fetched& fetched) const {
-    if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size() ||
+    if (!m_cache || !m_cacheKnows || message < 1 || static_cast<size_t>(message) > m_uids.size() ||
         static_cast<size_t>(message) > m_listed.size()) {
         return FALSE;
     }
