@@ -31,5 +31,11 @@ if [ -n "${QL_CALLGRIND_OUT:-}" ]; then cp "$dir/callgrind.ours" "$QL_CALLGRIND_
 printf '%s messages, first check, instructions: ours %.1f M, floor %.1f M, ratio %.2f\n' "$sizes" \
   "$(awk -v n="$ours" 'BEGIN { print n / 1e6 }')" "$(awk -v n="$bare" 'BEGIN { print n / 1e6 }')" \
   "$(awk -v a="$ours" -v b="$bare" 'BEGIN { print a / b }')"
+# The check alone, without the process's start (loading the toolkit's
+# libraries, which the running program did long before).
+inside=$(callgrind_annotate --inclusive=yes "$dir/callgrind.ours" 2>/dev/null |
+  awk '!done && /pop3_session.cpp:.*Check\(char const\*/ { gsub(",", "", $1); print $1; done = 1 }')
+printf 'the check alone: ours %.1f M, ratio to the whole floor %.2f\n' "$(awk -v n="$inside" 'BEGIN { print n / 1e6 }')" \
+  "$(awk -v a="$inside" -v b="$bare" 'BEGIN { print a / b }')"
 echo "ours, the costliest functions (inclusive):"
-callgrind_annotate --inclusive=yes "$dir/callgrind.ours" 2>/dev/null | grep -E "^ *[0-9,]+ \(" | sed -n 2,26p
+callgrind_annotate --inclusive=yes "$dir/callgrind.ours" 2>/dev/null | grep -E "^ *[0-9,]+ \(" | sed -n 2,26p || true
