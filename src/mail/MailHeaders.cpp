@@ -1,5 +1,6 @@
 #include "mail/MailHeaders.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -186,16 +187,23 @@ bool AllBlank(const CString& s) {
     return true;
 }
 
-}  // namespace
-
-size_t DecodeSteps() {
-    return t_steps;
-}
-
-BOOL FindHeader(const CString& text, const char* name, CString& value) {
-    const std::string_view all(text), wanted(name);
-    bool inWanted = false, found = false;
-    CString result;
+// The values of the first headers called names (see FindHeader), looked for
+// in one pass; found says which were there. The count found.
+size_t FindHeaders(const CString& text, const char* const* names, size_t count, CString* values,
+                   bool* found) {
+    const std::string_view all(text);
+    for (size_t i = 0; i < count; ++i) found[i] = false;
+    size_t left = count;
+    CString* current = nullptr;  // the value whose continuation lines may follow
+    auto finish = [&current] {
+        if (!current) return;
+        // Blanks left at the start came from a continuation line.
+        size_t start = 0;
+        while (start < current->size() && IsBlank((*current)[start])) ++start;
+        current->erase(0, start);
+        *current = TrimEnd(std::move(*current));
+        current = nullptr;
+    };
     size_t pos = 0;
     while (pos < all.size()) {
         size_t nl = all.find('\n', pos);
@@ -204,25 +212,38 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;  // the end of the header block
         if (IsBlank(line[0])) {
-            if (inWanted) result += line;  // unfolding drops only the line break
+            if (current) *current += line;  // unfolding drops only the line break
             continue;
         }
-        if (found) break;
-        size_t after = 0;
-        inWanted = OpensHeader(line, wanted, after);
-        if (inWanted) {
-            found = true;
+        finish();
+        if (left == 0) break;
+        for (size_t i = 0; i < count; ++i) {
+            size_t after = 0;
+            if (found[i] || !OpensHeader(line, names[i], after)) continue;
+            found[i] = true;
+            --left;
             line.remove_prefix(after);
             while (!line.empty() && IsBlank(line[0])) line.remove_prefix(1);
-            result.assign(line);
+            values[i].assign(line);
+            current = &values[i];
+            break;
         }
     }
-    if (!found) return FALSE;
-    // Blanks left at the start came from a continuation line.
-    size_t start = 0;
-    while (start < result.size() && IsBlank(result[start])) ++start;
-    result.erase(0, start);
-    value = TrimEnd(std::move(result));
+    finish();
+    return count - left;
+}
+
+}  // namespace
+
+size_t DecodeSteps() {
+    return t_steps;
+}
+
+BOOL FindHeader(const CString& text, const char* name, CString& value) {
+    CString found;
+    bool was = false;
+    if (FindHeaders(text, &name, 1, &found, &was) == 0) return FALSE;
+    value = std::move(found);
     return TRUE;
 }
 
@@ -303,9 +324,10 @@ CString BlankControls(CString text) {
     return out;
 }
 
-CString HeaderText(const CString& text, const char* name) {
-    CString value;
-    if (!FindHeader(text, name, value)) return CString();
+namespace {
+
+// A header's value as it is shown (see HeaderText).
+CString Shown(CString value) {
     // Most values hold no encoded word and are valid already: no copy.
     const bool plain = value.find("=?") == CString::npos && text::IsValidUtf8(value);
     CString shown = BlankControls(plain ? std::move(value) : DecodeEncodedWords(value));
@@ -315,6 +337,27 @@ CString HeaderText(const CString& text, const char* name) {
     if (shown.size() > kLongestShown) shown = text::CutToLength(shown, kLongestShown);
     shown.erase(shown.find_last_not_of(' ') + 1);
     return shown;
+}
+
+}  // namespace
+
+CString HeaderText(const CString& text, const char* name) {
+    CString shown;
+    HeaderTexts(text, &name, 1, &shown);
+    return shown;
+}
+
+void HeaderTexts(const CString& text, const char* const* names, size_t count, CString* shown) {
+    // A summary asks for two: no allocation for a few.
+    constexpr size_t kFew = 4;
+    CString fewValues[kFew];
+    bool fewFound[kFew];
+    std::vector<CString> manyValues(count > kFew ? count : 0);
+    std::unique_ptr<bool[]> manyFound(count > kFew ? new bool[count] : nullptr);
+    CString* values = count > kFew ? manyValues.data() : fewValues;
+    bool* found = count > kFew ? manyFound.get() : fewFound;
+    FindHeaders(text, names, count, values, found);
+    for (size_t i = 0; i < count; ++i) shown[i] = found[i] ? Shown(std::move(values[i])) : CString();
 }
 
 }  // namespace mail

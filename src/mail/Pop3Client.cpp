@@ -296,8 +296,11 @@ BOOL CPop3Client::ReadTop(Fetched& fetched) {
             break;
         }
     }
-    fetched.from = mail::HeaderText(m_reply, "From");
-    fetched.subject = mail::HeaderText(m_reply, "Subject");
+    static const char* const kShown[] = {"From", "Subject"};
+    CString shown[2];
+    mail::HeaderTexts(m_reply, kShown, 2, shown);
+    fetched.from = std::move(shown[0]);
+    fetched.subject = std::move(shown[1]);
     fetched.size = pop3::SizeBeforeOctets(m_status);
     fetched.ok = TRUE;
     return TRUE;
