@@ -145,7 +145,8 @@ class CPop3Client {
     BOOL Cached(int message, Fetched& fetched) const;
     CString ListedSize(int message);
     CString ListSize(int message);
-    void Remember(int message, const Fetched& fetched);
+    // Keeps what was read (taking it) in the header cache.
+    void Remember(int message, Fetched& fetched);
 
     CString m_reply;  // the header block of the TOP reply being read, its lines joined
     int m_messageCount = 0;

@@ -11,8 +11,12 @@ namespace {
 
 constexpr size_t kLongestUid = 70;
 
-CString TopCommand(int message, int lines) {
-    return "TOP " + afx::Decimal(message) + " " + afx::Decimal(lines) + "\r\n";
+void AddTopCommand(CString& batch, int message, int lines) {
+    batch += "TOP ";
+    batch += afx::Decimal(message);
+    batch += ' ';
+    batch += afx::Decimal(lines);
+    batch += "\r\n";
 }
 
 }  // namespace
@@ -109,11 +113,13 @@ BOOL CPop3Client::Cached(int message, Fetched& fetched) const {
     return TRUE;
 }
 
-void CPop3Client::Remember(int message, const Fetched& fetched) {
+void CPop3Client::Remember(int message, Fetched& fetched) {
     if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size()) return;
     const size_t i = static_cast<size_t>(message - 1);
     CString listed = i < m_listed.size() && !m_listed[i].empty() ? m_listed[i] : fetched.size;
-    m_cache->Remember(m_account, m_uids[i], {fetched.from, fetched.subject, fetched.size, listed});
+    m_cache->Remember(
+        m_account, m_uids[i],
+        {std::move(fetched.from), std::move(fetched.subject), std::move(fetched.size), std::move(listed)});
 }
 
 BOOL CPop3Client::Fetch(int message, int lines, Fetched& fetched) {
@@ -147,7 +153,7 @@ BOOL CPop3Client::SendAhead(int first, int lines) {
     Fetched known;
     for (int message = std::max(first, m_askedUpTo + 1); message <= last; ++message) {
         if (message != first && Cached(message, known)) continue;
-        batch += TopCommand(message, lines);
+        AddTopCommand(batch, message, lines);
         m_asked.push_back(message);
     }
     m_askedUpTo = std::max(m_askedUpTo, last);
