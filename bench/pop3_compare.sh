@@ -25,6 +25,7 @@ sizes=${3:-500 5000}
 security=${4:-plain}
 bin=$build/bench/bench_pop3_session
 floor=$build/bench/bench_bare_pop3_pipeline
+[ "$security" != plain ] && floor=$build/bench/bench_bare_pop3_tls
 for b in "$bin" "$floor"; do
   [ -x "$b" ] || { echo "no $b: build the benchmarks first" >&2; exit 2; }
 done
@@ -66,7 +67,9 @@ user= n=
 ours() { QL_BENCH_PASSWORD=$password "$bin" "$entry" "$user" >"$dir/ours.out"; }
 # Two checks in one process; its time less the first check's is the repeat's.
 ours_repeat() { QL_BENCH_PASSWORD=$password "$bin" "$entry" "$user" 2 >"$dir/repeat.out"; }
-bare_floor() { QL_BENCH_PASSWORD=$password "$floor" 127.0.0.1 "$floor_port" "$user" "$security" >"$dir/floor.out"; }
+floor_mode=
+[ "$security" != plain ] && floor_mode=$security
+bare_floor() { QL_BENCH_PASSWORD=$password "$floor" 127.0.0.1 "$floor_port" "$user" $floor_mode >"$dir/floor.out"; }
 # The program's whole background check, timer 12's tick to the notice shown
 # (its figure is the one it prints: the process's start-up is not in it).
 check_bin=$build/bench/bench_mail_check
