@@ -150,7 +150,9 @@ TEST(Pop3Mailbox, TheCountStatClaimsStandsOnlyAsFarAsTheListingGoes) {
         EXPECT_EQ(client->Stat(), c.counted) << c.what;
         EXPECT_LT(SecondsSince(start), 1.0) << c.what;
         EXPECT_EQ(client->GetFailureReason(), c.reason) << c.what;
-        if (c.counted) EXPECT_EQ(client->GetMessageCount(), c.count) << c.what;
+        if (c.counted) {
+            EXPECT_EQ(client->GetMessageCount(), c.count) << c.what;
+        }
         EXPECT_TRUE(client->Quit()) << c.what << ": the conversation is in step";
     }
 }
