@@ -2,6 +2,11 @@
 # 127.0.0.1 with one mailbox "benchN" of N messages for each N in $sizes, all
 # with the password $password; it and the folder $dir go when the script
 # exits; and median, of numbers one a line. Needs dovecot, python3 and setsid.
+# With tls=1 set first, it also offers STLS on $port and TLS from the first
+# byte on $tlsport, with a certificate from a throwaway authority that a
+# copy of the system's trust store holds beside the system's own
+# certificates; SSL_CERT_FILE and SSL_CERT_DIR (exported) name that copy, so
+# a client trusts the store a user's program does (needs openssl).
 for tool in dovecot python3 setsid; do
   command -v $tool >/dev/null || [ -x /usr/sbin/$tool ] || { echo "$tool is not installed (scripts/setup.sh bench installs it)" >&2; exit 2; }
 done
@@ -29,7 +34,42 @@ else
 default_login_user = $(id -un)
 default_internal_group = $(id -gn)"
 fi
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+port=$(free_port)
+ssl_conf="ssl = no"
+tls_listener=
+if [ "${tls:-0}" = 1 ]; then
+  tlsport=$(free_port)
+  while [ "$tlsport" = "$port" ]; do tlsport=$(free_port); done
+  mkdir -p "$dir/pki" "$dir/trust/certs"
+  (
+    cd "$dir/pki"
+    openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=Bench authority' \
+      -keyout ca.key -out ca.pem
+    openssl req -new -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 \
+      -keyout server.key -out server.csr
+    printf 'subjectAltName = IP:127.0.0.1\nextendedKeyUsage = serverAuth\n' >server.ext
+    openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile server.ext \
+      -out server.pem
+  ) >"$dir/pki/openssl.log" 2>&1 || { echo "openssl could not make the certificates:" >&2; cat "$dir/pki/openssl.log" >&2; exit 1; }
+  system_file=$(openssl version -d | sed 's/.*"\(.*\)"/\1/')/cert.pem
+  system_dir=/etc/ssl/certs
+  cat "$system_file" "$dir/pki/ca.pem" >"$dir/trust/ca-certificates.crt"
+  cp -P "$system_dir"/* "$dir/trust/certs/" 2>/dev/null || true
+  rm -f "$dir/trust/certs/ca-certificates.crt"
+  cp "$dir/pki/ca.pem" "$dir/trust/certs/quorline-bench.pem"
+  openssl rehash "$dir/trust/certs" 2>/dev/null || true
+  export SSL_CERT_FILE=$dir/trust/ca-certificates.crt SSL_CERT_DIR=$dir/trust/certs
+  trusted=$(grep -c 'BEGIN CERTIFICATE' "$SSL_CERT_FILE")
+  ssl_conf="ssl = yes
+ssl_cert = <$dir/pki/server.pem
+ssl_key = <$dir/pki/server.key"
+  tls_listener="inet_listener pop3s {
+    address = 127.0.0.1
+    port = $tlsport
+    ssl = yes
+  }"
+fi
 password=bench-password
 mkdir -p "$dir"/{run,state,log}
 : >"$dir/users"
@@ -45,7 +85,7 @@ log_path = $dir/log/dovecot.log
 info_log_path = $dir/log/dovecot.log
 protocols = pop3
 listen = 127.0.0.1
-ssl = no
+$ssl_conf
 disable_plaintext_auth = no
 auth_mechanisms = plain login
 auth_failure_delay = 0
@@ -66,6 +106,7 @@ service pop3-login {
     address = 127.0.0.1
     port = $port
   }
+  $tls_listener
 }
 service anvil {
   chroot =

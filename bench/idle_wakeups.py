@@ -17,8 +17,11 @@ Usage: bench/idle_wakeups.py [--build DIR] [--minutes M] [--settle S]
 Wake-ups are the context switches (voluntary and involuntary) of all the
 process's threads, from /proc/PID/task/*/status, counted after the settle
 time over M minutes of real time; CPU time is user plus system from
-/proc/PID/stat. Threads that end within the window are not counted; the
-script says how many threads there were at each end. The figure per thread
+/proc/PID/stat. The threads are looked at every 50 ms through the window, so
+a thread that starts and ends inside it (a check's worker, say) is counted
+with the switches it had when last seen: a floor for such threads, and one
+that lives less than 50 ms may be missed. The script says how many threads
+there were at each end and how many came and went. The figure per thread
 names where the wake-ups come from."""
 import argparse, os, signal, subprocess, sys, tempfile, time
 
@@ -43,7 +46,7 @@ def threads(pid):
         try:
             with open(f"/proc/{pid}/task/{tid}/status") as f:
                 fields = dict(l.split(":", 1) for l in f if ":" in l)
-        except FileNotFoundError:
+        except OSError:  # the thread ended meanwhile
             continue
         n = int(fields["voluntary_ctxt_switches"]) + int(fields["nonvoluntary_ctxt_switches"])
         out[tid] = (fields["Name"].strip(), n)
@@ -95,8 +98,12 @@ def main():
         try:
             time.sleep(a.settle)
             before, cpu0, t0 = threads(p.pid), cpu_seconds(p.pid), time.monotonic()
-            time.sleep(a.minutes * 60)
+            seen = dict(before)  # every thread's switches when last seen
+            while time.monotonic() - t0 < a.minutes * 60:
+                time.sleep(min(0.05, max(0.0, t0 + a.minutes * 60 - time.monotonic())))
+                seen.update(threads(p.pid))
             after, cpu1, t1 = threads(p.pid), cpu_seconds(p.pid), time.monotonic()
+            seen.update(after)
         finally:
             p.send_signal(signal.SIGTERM)
             p.wait(timeout=30)
@@ -105,16 +112,20 @@ def main():
             text = f.read()
 
     minutes = (t1 - t0) / 60
-    per_thread = {tid: (name, n - before.get(tid, ("", 0))[1]) for tid, (name, n) in after.items()}
+    per_thread = {tid: (name, n - before.get(tid, ("", 0))[1]) for tid, (name, n) in seen.items()}
     total = sum(n for _, n in per_thread.values())
+    came_and_went = [tid for tid in seen if tid not in before and tid not in after]
+    passing = sum(per_thread[tid][1] for tid in came_and_went)
     needed = NEEDED["base"] + sum(NEEDED[s] for s in switches)
     print(f"line {a.line}, switches {' '.join(switches) or 'none'}, {minutes:.2f} min counted "
-          f"(threads {len(before)} -> {len(after)})")
-    print(f"  wake-ups {total / minutes:8.1f} /min   (the timers need {needed:.1f} /min)")
+          f"(threads {len(before)} -> {len(after)}, {len(came_and_went)} more came and went)")
+    print(f"  wake-ups {total / minutes:8.1f} /min   (the timers need {needed:.1f} /min; "
+          f"{passing / minutes:.1f} /min of them in threads that came and went)")
     print(f"  CPU time {(cpu1 - cpu0) / minutes * 1000:8.1f} ms/min")
     for tid, (name, n) in sorted(per_thread.items(), key=lambda kv: -kv[1][1]):
         if n:
-            print(f"    thread {tid:>8} {name:16s} {n / minutes:8.1f} /min")
+            gone = "  (came and went)" if tid in came_and_went else ""
+            print(f"    thread {tid:>8} {name:16s} {n / minutes:8.1f} /min{gone}")
     print("  log: " + " | ".join(l for l in text.splitlines() if l.strip())[-300:])
 
 

@@ -3,13 +3,13 @@
 # number list on one line against one a line, as medians of several
 # runs; given a second build of the program (say an older one), the two are
 # run in turn, A B A B, since the machine is shared and drifts.
-# Usage: bench/parse_sizes.sh [RUNS] [MEGABYTES] [OTHER_BUILD_DIR]
+# Usage: bench/parse_sizes.sh [BUILD_DIR] [RUNS] [MEGABYTES] [OTHER_BUILD_DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
-megabytes=${2:-50}
-programs=("$root/build/bench/bench_parse_sizes")
-[ $# -ge 3 ] && programs+=("$3/bench/bench_parse_sizes")
+build=${1:-$(dirname "$0")/../build}
+runs=${2:-5}
+megabytes=${3:-50}
+programs=("$build/bench/bench_parse_sizes")
+[ $# -ge 4 ] && programs+=("$4/bench/bench_parse_sizes")
 for p in "${programs[@]}"; do
   [ -x "$p" ] || { echo "no $p: build the target bench_parse_sizes first" >&2; exit 2; }
 done

@@ -135,8 +135,13 @@ bool HasControl(const std::string& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    for (const char* name : kNames) {
+    constexpr size_t kCount = sizeof kNames / sizeof kNames[0];
+    CString together[kCount];
+    mail::HeaderTexts(text, kNames, kCount, together);  // one pass gives what each gives alone
+    for (size_t i = 0; i < kCount; ++i) {
+        const char* name = kNames[i];
         const std::string shown = mail::HeaderText(text, name);
+        FUZZ_CHECK(together[i] == shown);
         FUZZ_CHECK(!HasControl(shown));
         FUZZ_CHECK(shown.empty() || (shown.front() != ' ' && shown.back() != ' '));
         FUZZ_CHECK(fuzz::IsUtf8(shown));

@@ -7,7 +7,7 @@
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
 #   bench also what the scripts in bench/ run beside the program: the other
-#         mail clients of bench/pop3_compare.sh, Python and time(1)
+#         mail clients of bench/pop3_compare.sh, Python, time(1) and valgrind
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -28,7 +28,7 @@ test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
 test_packages+=(weston qt6-wayland dbus-x11)
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
-bench_packages=(mpop fetchmail python3 time)
+bench_packages=(mpop fetchmail python3 time valgrind)
 shots_packages=("${desktop_packages[@]}" imagemagick trayer tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in

@@ -30,15 +30,15 @@ bool CHeaderCache::Find(const CString& account, const CString& uid, const CStrin
     return true;
 }
 
-void CHeaderCache::Remember(const CString& account, const CString& uid, const Headers& headers) {
+void CHeaderCache::Remember(const CString& account, const CString& uid, Headers headers) {
     if (uid.empty() || headers.listedSize.empty()) return;
     std::lock_guard<std::mutex> lock(m_mutex);
     Messages& messages = m_accounts[account];
     auto found = messages.find(uid);
     if (found != messages.end()) {
-        found->second = headers;
+        found->second = std::move(headers);
     } else if (m_entries < kMostEntries) {
-        messages.emplace(uid, headers);
+        messages.emplace(uid, std::move(headers));
         ++m_entries;
     }
 }

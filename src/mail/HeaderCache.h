@@ -34,7 +34,7 @@ class CHeaderCache {
     // message of the same listed size.
     bool Find(const CString& account, const CString& uid, const CString& listedSize, Headers& headers) const;
     // Stores the headers of a message (nothing when the cache is full).
-    void Remember(const CString& account, const CString& uid, const Headers& headers);
+    void Remember(const CString& account, const CString& uid, Headers headers);
     // Forgets the account's messages whose ids are not listed.
     void KeepOnly(const CString& account, const std::vector<CString>& uids);
     size_t size() const;

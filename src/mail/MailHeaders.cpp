@@ -1,5 +1,6 @@
 #include "mail/MailHeaders.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -44,7 +45,9 @@ CString TrimEnd(CString s) {
 // When line opens the header called name ("Name:", or "Name :"), the
 // position just after its colon.
 bool OpensHeader(std::string_view line, std::string_view name, size_t& after) {
-    if (line.size() <= name.size() || !SameText(line.substr(0, name.size()), name)) return false;
+    if (line.size() <= name.size() || (!name.empty() && Lower(line[0]) != Lower(name[0])) ||
+        !SameText(line.substr(0, name.size()), name))
+        return false;
     size_t i = name.size();
     while (i < line.size() && IsBlank(line[i])) ++i;
     if (i >= line.size() || line[i] != ':') return false;
@@ -59,7 +62,7 @@ int HexDigit(char c) {
     return -1;
 }
 
-bool DecodeQ(const CString& in, CString& out) {
+bool DecodeQ(std::string_view in, CString& out) {
     out.clear();
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
@@ -88,7 +91,7 @@ int Base64Digit(char c) {
 }
 
 // Padding may be missing; anything else out of place is not base64.
-bool DecodeB(const CString& in, CString& out) {
+bool DecodeB(std::string_view in, CString& out) {
     out.clear();
     size_t end = in.size();
     while (end > 0 && in[end - 1] == '=') --end;
@@ -129,17 +132,21 @@ bool ReadEncodedWord(const CString& s, size_t pos, Piece& word, size_t& end) {
     char encoding = Lower(s[q1 + 1]);
     size_t close = Find(s, "?", q1 + 3);
     if (close == CString::npos || close + 1 >= s.size() || s[close + 1] != '=') return false;
-    CString charset = s.substr(pos + 2, q1 - pos - 2);
-    CString payload = s.substr(q1 + 3, close - q1 - 3);
-    for (char c : charset + payload) {
-        if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
+    const std::string_view all(s);
+    std::string_view charset = all.substr(pos + 2, q1 - pos - 2);
+    const std::string_view payload = all.substr(q1 + 3, close - q1 - 3);
+    for (std::string_view part : {charset, payload}) {
+        for (char c : part) {
+            if (IsBlank(c) || static_cast<unsigned char>(c) < 0x20) return false;
+        }
     }
-    if (size_t star = charset.find('*'); star != CString::npos) charset.erase(star);  // a language tag
+    if (size_t star = charset.find('*'); star != std::string_view::npos)
+        charset = charset.substr(0, star);  // a language tag
     bool ok =
         encoding == 'b' ? DecodeB(payload, word.bytes) : encoding == 'q' && DecodeQ(payload, word.bytes);
     if (!ok || charset.empty()) return false;
     word.encoded = true;
-    word.charset = charset;
+    word.charset.assign(charset);
     word.text = s.substr(pos, close + 2 - pos);
     end = close + 2;
     return true;
@@ -163,7 +170,7 @@ std::vector<Piece> Split(const CString& s) {
         Piece word;
         size_t end = 0;
         if (ReadEncodedWord(s, at, word, end)) {
-            pieces.push_back(word);
+            pieces.push_back(std::move(word));
             i = end;
         } else {
             addText("=?");
@@ -180,16 +187,23 @@ bool AllBlank(const CString& s) {
     return true;
 }
 
-}  // namespace
-
-size_t DecodeSteps() {
-    return t_steps;
-}
-
-BOOL FindHeader(const CString& text, const char* name, CString& value) {
-    const std::string_view all(text), wanted(name);
-    bool inWanted = false, found = false;
-    CString result;
+// The values of the first headers called names (see FindHeader), looked for
+// in one pass; found says which were there. The count found.
+size_t FindHeaders(const CString& text, const char* const* names, size_t count, CString* values,
+                   bool* found) {
+    const std::string_view all(text);
+    for (size_t i = 0; i < count; ++i) found[i] = false;
+    size_t left = count;
+    CString* current = nullptr;  // the value whose continuation lines may follow
+    auto finish = [&current] {
+        if (!current) return;
+        // Blanks left at the start came from a continuation line.
+        size_t start = 0;
+        while (start < current->size() && IsBlank((*current)[start])) ++start;
+        current->erase(0, start);
+        *current = TrimEnd(std::move(*current));
+        current = nullptr;
+    };
     size_t pos = 0;
     while (pos < all.size()) {
         size_t nl = all.find('\n', pos);
@@ -198,21 +212,38 @@ BOOL FindHeader(const CString& text, const char* name, CString& value) {
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) break;  // the end of the header block
         if (IsBlank(line[0])) {
-            if (inWanted) result += line;  // unfolding drops only the line break
+            if (current) *current += line;  // unfolding drops only the line break
             continue;
         }
-        if (found) break;
-        size_t after = 0;
-        inWanted = OpensHeader(line, wanted, after);
-        if (inWanted) {
-            found = true;
-            result = line.substr(after);
+        finish();
+        if (left == 0) break;
+        for (size_t i = 0; i < count; ++i) {
+            size_t after = 0;
+            if (found[i] || !OpensHeader(line, names[i], after)) continue;
+            found[i] = true;
+            --left;
+            line.remove_prefix(after);
+            while (!line.empty() && IsBlank(line[0])) line.remove_prefix(1);
+            values[i].assign(line);
+            current = &values[i];
+            break;
         }
     }
-    if (!found) return FALSE;
-    size_t start = 0;
-    while (start < result.size() && IsBlank(result[start])) ++start;
-    value = TrimEnd(result.substr(start));
+    finish();
+    return count - left;
+}
+
+}  // namespace
+
+size_t DecodeSteps() {
+    return t_steps;
+}
+
+BOOL FindHeader(const CString& text, const char* name, CString& value) {
+    CString found;
+    bool was = false;
+    if (FindHeaders(text, &name, 1, &found, &was) == 0) return FALSE;
+    value = std::move(found);
     return TRUE;
 }
 
@@ -222,13 +253,14 @@ CString DecodeEncodedWords(const CString& value) {
     // Blanks between two encoded words belong to neither; they come back
     // only beside a word that stays as written.
     std::vector<Piece> kept;
+    kept.reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         bool between = !pieces[i].encoded && i > 0 && i + 1 < pieces.size() && pieces[i - 1].encoded &&
                        pieces[i + 1].encoded && AllBlank(pieces[i].text);
         if (between) {
-            pieces[i + 1].gap = pieces[i].text;
+            pieces[i + 1].gap = std::move(pieces[i].text);
         } else {
-            kept.push_back(pieces[i]);
+            kept.push_back(std::move(pieces[i]));
         }
     }
     for (size_t i = 0; i < kept.size();) {
@@ -292,14 +324,40 @@ CString BlankControls(CString text) {
     return out;
 }
 
-CString HeaderText(const CString& text, const char* name) {
-    CString value;
-    if (!FindHeader(text, name, value)) return CString();
-    CString shown = BlankControls(DecodeEncodedWords(value));
+namespace {
+
+// A header's value as it is shown (see HeaderText).
+CString Shown(CString value) {
+    // Most values hold no encoded word and are valid already: no copy.
+    const bool plain = value.find("=?") == CString::npos && text::IsValidUtf8(value);
+    CString shown = BlankControls(plain ? std::move(value) : DecodeEncodedWords(value));
     size_t start = shown.find_first_not_of(' ');
     if (start == CString::npos) return CString();
-    shown = text::CutToLength(shown.substr(start), kLongestShown);
-    return shown.substr(0, shown.find_last_not_of(' ') + 1);
+    shown.erase(0, start);
+    if (shown.size() > kLongestShown) shown = text::CutToLength(shown, kLongestShown);
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    return shown;
+}
+
+}  // namespace
+
+CString HeaderText(const CString& text, const char* name) {
+    CString shown;
+    HeaderTexts(text, &name, 1, &shown);
+    return shown;
+}
+
+void HeaderTexts(const CString& text, const char* const* names, size_t count, CString* shown) {
+    // A summary asks for two: no allocation for a few.
+    constexpr size_t kFew = 4;
+    CString fewValues[kFew];
+    bool fewFound[kFew];
+    std::vector<CString> manyValues(count > kFew ? count : 0);
+    std::unique_ptr<bool[]> manyFound(count > kFew ? new bool[count] : nullptr);
+    CString* values = count > kFew ? manyValues.data() : fewValues;
+    bool* found = count > kFew ? manyFound.get() : fewFound;
+    FindHeaders(text, names, count, values, found);
+    for (size_t i = 0; i < count; ++i) shown[i] = found[i] ? Shown(std::move(values[i])) : CString();
 }
 
 }  // namespace mail

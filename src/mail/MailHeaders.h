@@ -3,6 +3,8 @@
 // on one line of a summary.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/afx/String.h"
 #include "platform/win/WinTypes.h"
 
@@ -38,5 +40,8 @@ constexpr size_t kLongestShown = 256;
 // at either end and cut to kLongestShown on a character boundary; empty when
 // there is none.
 CString HeaderText(const CString& text, const char* name);
+// HeaderText for count names at once (names that differ, letter case
+// aside), into shown[0] .. shown[count - 1]: the header block is read once.
+void HeaderTexts(const CString& text, const char* const* names, size_t count, CString* shown);
 
 }  // namespace mail

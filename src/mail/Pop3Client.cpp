@@ -180,15 +180,42 @@ BOOL CPop3Client::Command(const CString& text, Reply kind) {
 }
 
 BOOL CPop3Client::ReadLine(CString& line) {
+    std::string_view taken;
+    if (!ReadLine(taken)) return FALSE;
+    line.assign(taken);
+    return TRUE;
+}
+
+BOOL CPop3Client::ReceiveMore() {
+    if (m_received.size() > kLargestReply) return Broken(kLineTooLong);
+    if (m_replyBytes + m_received.size() > kLargestReply) return Broken(kReplyTooLong);
+    char buffer[kReceiveSize];
+    int n = m_socket.Receive(buffer, kReceiveSize, std::min(m_deadline, ProgressDeadline()));
+    if (n <= 0) return FALSE;  // closed, failed, silent past the deadline or too slow
+    m_visitBytes += static_cast<unsigned long long>(n);
+    m_received.Append(buffer, static_cast<size_t>(n));
+    if (m_renewDeadline) m_deadline = CSocket::DeadlineAfter(m_replyLimitMs);
+    return TRUE;
+}
+
+BOOL CPop3Client::SkipToEnd() {
+    for (;;) {
+        size_t longest = 0;
+        switch (m_received.SkipToEndLine(m_replyBytes, kLargestReply, longest)) {
+            case CReplyBuffer::Skip::End:
+                return TRUE;
+            case CReplyBuffer::Skip::OverLimit:
+                return Broken(longest > kLargestReply ? kLineTooLong : kReplyTooLong);
+            case CReplyBuffer::Skip::NeedMore:
+                if (!ReceiveMore()) return FALSE;
+                break;
+        }
+    }
+}
+
+BOOL CPop3Client::ReadLine(std::string_view& line) {
     while (!m_received.TakeLine(line)) {
-        if (m_received.size() > kLargestReply) return Broken(kLineTooLong);
-        if (m_replyBytes + m_received.size() > kLargestReply) return Broken(kReplyTooLong);
-        char buffer[kReceiveSize];
-        int n = m_socket.Receive(buffer, kReceiveSize, std::min(m_deadline, ProgressDeadline()));
-        if (n <= 0) return FALSE;  // closed, failed, silent past the deadline or too slow
-        m_visitBytes += static_cast<unsigned long long>(n);
-        m_received.Append(buffer, static_cast<size_t>(n));
-        if (m_renewDeadline) m_deadline = CSocket::DeadlineAfter(m_replyLimitMs);
+        if (!ReceiveMore()) return FALSE;
     }
     // A listing's lines are counted by ReadListing, which drops what is over its cap.
     m_replyBytes = m_renewDeadline ? 0 : m_replyBytes + line.size() + 2;
@@ -230,17 +257,17 @@ BOOL CPop3Client::ReadReply(Reply kind) {
     return kind == Reply::Stat ? pop3::ReadStatCount(m_status, m_messageCount) : TRUE;
 }
 
-BOOL CPop3Client::ReadBodyLine(CString& line, bool& end) {
+BOOL CPop3Client::ReadBodyLine(std::string_view& line, bool& end) {
     if (!ReadLine(line)) return FALSE;
     end = line == ".";
-    if (!end && !line.empty() && line[0] == '.') line.erase(0, 1);  // dot-stuffing
+    if (!end && !line.empty() && line[0] == '.') line.remove_prefix(1);  // dot-stuffing
     return TRUE;
 }
 
 BOOL CPop3Client::ReadLines(std::vector<CString>& lines, size_t cap, bool& overCap) {
     size_t bytes = 0;
     overCap = false;
-    CString line;
+    std::string_view line;
     for (bool end = false;;) {
         if (!ReadBodyLine(line, end)) return FALSE;
         if (end) return TRUE;
@@ -249,23 +276,31 @@ BOOL CPop3Client::ReadLines(std::vector<CString>& lines, size_t cap, bool& overC
             overCap = true;
             lines.clear();
         }
-        if (!overCap) lines.push_back(std::move(line));
+        if (!overCap) lines.emplace_back(line);
     }
 }
 
 BOOL CPop3Client::ReadTop(Fetched& fetched) {
     fetched.ok = FALSE;
     if (!ReadReply(Reply::Top)) return FALSE;
+    // Only the header block is kept: nothing is looked for past its end.
     m_reply.clear();
-    CString line;
+    std::string_view line;
     for (bool end = false; !end;) {
         if (!ReadBodyLine(line, end)) return Broken();
         if (end) break;
         m_reply += line;
         m_reply += "\r\n";
+        if (line.empty()) {
+            if (!SkipToEnd()) return Broken();
+            break;
+        }
     }
-    fetched.from = mail::HeaderText(m_reply, "From");
-    fetched.subject = mail::HeaderText(m_reply, "Subject");
+    static const char* const kShown[] = {"From", "Subject"};
+    CString shown[2];
+    mail::HeaderTexts(m_reply, kShown, 2, shown);
+    fetched.from = std::move(shown[0]);
+    fetched.subject = std::move(shown[1]);
     fetched.size = pop3::SizeBeforeOctets(m_status);
     fetched.ok = TRUE;
     return TRUE;

@@ -26,6 +26,7 @@
 
 #include <deque>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "mail/HeaderCache.h"
@@ -113,11 +114,17 @@ class CPop3Client {
     // longer than cap bytes is read to its end and dropped (overCap).
     BOOL ReadLines(std::vector<CString>& lines, size_t cap, bool& overCap);
     // The next line of a multi-line reply, dot-stuffing undone; end at its ".".
-    BOOL ReadBodyLine(CString& line, bool& end);
+    // The line points into the received bytes until the next read.
+    BOOL ReadBodyLine(std::string_view& line, bool& end);
     BOOL ReadTop(Fetched& fetched);
     // The next line of the reply being read, within its deadline; FALSE when
     // the connection closed, failed or stayed silent, or the line grew too long.
     BOOL ReadLine(CString& line);
+    BOOL ReadLine(std::string_view& line);
+    // Receives more of the reply being read; FALSE as ReadLine fails.
+    BOOL ReceiveMore();
+    // Reads the rest of a multi-line reply to its "." without keeping it.
+    BOOL SkipToEnd();
     BOOL Broken(const char* why = nullptr);
     // When the visit falls below the progress floor unless more bytes come.
     CSocket::Deadline ProgressDeadline() const;
@@ -138,9 +145,10 @@ class CPop3Client {
     BOOL Cached(int message, Fetched& fetched) const;
     CString ListedSize(int message);
     CString ListSize(int message);
-    void Remember(int message, const Fetched& fetched);
+    // Keeps what was read (taking it) in the header cache.
+    void Remember(int message, Fetched& fetched);
 
-    CString m_reply;  // the TOP reply being read, its lines joined
+    CString m_reply;  // the header block of the TOP reply being read, its lines joined
     int m_messageCount = 0;
     CSocket m_socket;
 
@@ -164,8 +172,12 @@ class CPop3Client {
     CHeaderCache* m_cache = &CHeaderCache::Shared();
     CString m_account;
     bool m_prepared = false;
+    // Whether the cache held this account's headers when the mailbox was
+    // looked at: a first check asks it nothing more (headers another worker
+    // adds meanwhile are only read again).
+    bool m_cacheKnows = false;
     bool m_listTried = false;
-    bool m_listRead = false;  // the LIST listing came whole and within its cap
+    bool m_listRead = false;          // the LIST listing came whole and within its cap
     std::vector<CString> m_uids;      // by message number - 1; empty without UIDL
     std::vector<CString> m_listed;    // sizes by message number - 1; empty until LIST is read
     std::deque<int> m_asked;          // TOPs sent whose replies are unread, in order

@@ -11,8 +11,12 @@ namespace {
 
 constexpr size_t kLongestUid = 70;
 
-CString TopCommand(int message, int lines) {
-    return "TOP " + afx::Decimal(message) + " " + afx::Decimal(lines) + "\r\n";
+void AddTopCommand(CString& batch, int message, int lines) {
+    batch += "TOP ";
+    batch += afx::Decimal(message);
+    batch += ' ';
+    batch += afx::Decimal(lines);
+    batch += "\r\n";
 }
 
 }  // namespace
@@ -30,7 +34,8 @@ void CPop3Client::Prepare() {
     }
     m_cache->KeepOnly(m_account, m_uids);
     // A known message is known only with the size the server lists now.
-    if (m_cache->HasAny(m_account)) ListedSize(1);
+    m_cacheKnows = m_cache->HasAny(m_account);
+    if (m_cacheKnows) ListedSize(1);
 }
 
 BOOL CPop3Client::CheckCount() {
@@ -52,10 +57,12 @@ BOOL CPop3Client::ReadListing(const CString& command, std::vector<CString>& byMe
     if (!Send(command) || !ReadReply(Reply::Listing)) return FALSE;
     m_renewDeadline = true;  // a long listing on a slow line: the floor bounds it
     size_t bytes = 0;
+    std::string_view taken;
     CString line, rest;
     bool end = false;
-    while (ReadBodyLine(line, end) && !end) {
-        bytes += line.size() + 2;
+    while (ReadBodyLine(taken, end) && !end) {
+        bytes += taken.size() + 2;
+        line.assign(taken);
         int message = 0;
         // Servers list their messages in order. Only the next one in that
         // order gets a slot, so the table grows with the lines the server
@@ -91,7 +98,7 @@ CString CPop3Client::ListSize(int message) {
 }
 
 BOOL CPop3Client::Cached(int message, Fetched& fetched) const {
-    if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size() ||
+    if (!m_cache || !m_cacheKnows || message < 1 || static_cast<size_t>(message) > m_uids.size() ||
         static_cast<size_t>(message) > m_listed.size()) {
         return FALSE;
     }
@@ -106,16 +113,18 @@ BOOL CPop3Client::Cached(int message, Fetched& fetched) const {
     return TRUE;
 }
 
-void CPop3Client::Remember(int message, const Fetched& fetched) {
+void CPop3Client::Remember(int message, Fetched& fetched) {
     if (!m_cache || message < 1 || static_cast<size_t>(message) > m_uids.size()) return;
     const size_t i = static_cast<size_t>(message - 1);
     CString listed = i < m_listed.size() && !m_listed[i].empty() ? m_listed[i] : fetched.size;
-    m_cache->Remember(m_account, m_uids[i], {fetched.from, fetched.subject, fetched.size, listed});
+    m_cache->Remember(
+        m_account, m_uids[i],
+        {std::move(fetched.from), std::move(fetched.subject), std::move(fetched.size), std::move(listed)});
 }
 
 BOOL CPop3Client::Fetch(int message, int lines, Fetched& fetched) {
     if (!m_readAhead.empty() && m_readAhead.front().message == message) {
-        fetched = m_readAhead.front();
+        fetched = std::move(m_readAhead.front());
         m_readAhead.pop_front();
         return fetched.ok;
     }
@@ -144,7 +153,7 @@ BOOL CPop3Client::SendAhead(int first, int lines) {
     Fetched known;
     for (int message = std::max(first, m_askedUpTo + 1); message <= last; ++message) {
         if (message != first && Cached(message, known)) continue;
-        batch += TopCommand(message, lines);
+        AddTopCommand(batch, message, lines);
         m_asked.push_back(message);
     }
     m_askedUpTo = std::max(m_askedUpTo, last);
@@ -157,6 +166,6 @@ void CPop3Client::ReadAhead() {
         fetched.message = m_asked.front();
         m_asked.pop_front();
         if (!m_broken) ReadTop(fetched);
-        m_readAhead.push_back(fetched);
+        m_readAhead.push_back(std::move(fetched));
     }
 }

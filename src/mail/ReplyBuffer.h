@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "platform/afx/String.h"
 #include "platform/win/WinTypes.h"
@@ -13,6 +14,16 @@ class CReplyBuffer {
     // Takes the next whole line (up to LF, without its CR LF) into line;
     // FALSE when no whole line has arrived yet.
     BOOL TakeLine(CString& line);
+    // The same without a copy: line points into the buffer and holds until
+    // the next Append, TakeLine or Clear.
+    BOOL TakeLine(std::string_view& line);
+    // Takes whole lines without looking at them, up to and with the line
+    // that holds only "." (a multi-line reply's end), adding each line's
+    // length without its CR LF, plus two, to bytes. Stops after the line
+    // that takes bytes past limit (longest: that line's length), or when no
+    // whole line is left.
+    enum class Skip { NeedMore, End, OverLimit };
+    Skip SkipToEndLine(size_t& bytes, size_t limit, size_t& longest);
     // Bytes held, of which none forms a whole line yet after a failed TakeLine.
     size_t size() const { return m_bytes.size() - m_start; }
     void Clear();

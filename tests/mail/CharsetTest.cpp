@@ -26,3 +26,22 @@ TEST(Charset, GivesWellFormedUtf8OrNothing) {
         EXPECT_EQ(out, c.converts ? c.utf8 : "untouched");
     }
 }
+
+// A converter is reused within a thread: each conversion starts from the
+// set's first state, whatever the one before left it in, and one that failed
+// leaves no trace either.
+TEST(Charset, EachConversionStartsAfresh) {
+    std::string out;
+    // Shifted into JIS X 0208 and never back: the next text is ASCII again.
+    ASSERT_TRUE(text::ToUtf8("ISO-2022-JP", "\x1B$B$3", out));
+    EXPECT_EQ(out, "\xE3\x81\x93");
+    ASSERT_TRUE(text::ToUtf8("ISO-2022-JP", "abc", out));
+    EXPECT_EQ(out, "abc");
+    EXPECT_FALSE(text::ToUtf8("ISO-2022-JP", "\x1B$B\xFF\xFF", out));
+    ASSERT_TRUE(text::ToUtf8("ISO-2022-JP", "abc", out));
+    EXPECT_EQ(out, "abc");
+    // UTF-8 that is not well-formed still goes to the converter, which refuses it.
+    EXPECT_FALSE(text::ToUtf8("utf-8", "\xED\xA0\x80", out));
+    ASSERT_TRUE(text::ToUtf8("UTF8", "caf\xC3\xA9", out));
+    EXPECT_EQ(out, "caf\xC3\xA9");
+}

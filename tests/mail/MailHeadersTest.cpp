@@ -42,6 +42,13 @@ TEST(MailHeaders, FindsTheFirstHeaderOfTheBlockWhateverItsCase) {
     };
     for (const HeaderCase& c : cases) {
         EXPECT_EQ(mail::HeaderText(c.block, c.name), c.shown) << c.what;
+        // Looked for with others in one pass, it is the same.
+        const char* const names[] = {"To", c.name, CString(c.name) == "From" ? "Subject" : "From"};
+        CString shown[3];
+        mail::HeaderTexts(c.block, names, 3, shown);
+        EXPECT_EQ(shown[1], c.shown) << c.what;
+        for (int i : {0, 2})
+            EXPECT_EQ(shown[i], mail::HeaderText(c.block, names[i])) << c.what << " " << names[i];
     }
 }
 

@@ -198,6 +198,12 @@ TEST(Pop3Client, ACutSilentOrForeignTopReplyFailsAndEndsTheConversation) {
     std::string manyLines = "+OK\r\n";
     while (manyLines.size() <= CPop3Client::kLargestReply)
         manyLines += "X-Padding: " + std::string(90, 'x') + "\r\n";
+    // The body after the header block is read only for its end, within the
+    // same limits.
+    const std::string headers = "+OK\r\nFrom: Ann\r\n\r\n";
+    const std::string hugeBody = headers + std::string(1100 * 1024, 'x');
+    std::string longBody = headers;
+    while (longBody.size() <= CPop3Client::kLargestReply) longBody += std::string(90, 'x') + "\r\n";
     const char* noAnswer = "the server did not answer in time or closed the connection";
     struct Case {
         const char* what;
@@ -215,6 +221,12 @@ TEST(Pop3Client, ACutSilentOrForeignTopReplyFailsAndEndsTheConversation) {
         {"a line longer than any TOP reply", huge, Then::Silence, 10000,
          "the server sent a line longer than the limit of 1 MB"},
         {"more lines than any TOP reply", manyLines, Then::Silence, 10000,
+         "the server sent a reply longer than the limit of 1 MB"},
+        {"silent in the body", headers + "Hi.\r\n", Then::Silence, kLimitMs, noAnswer},
+        {"closed in the body", headers + "Hi.\r\n.", Then::Close, kLimitMs, noAnswer},
+        {"a body line longer than any TOP reply", hugeBody, Then::Silence, 10000,
+         "the server sent a line longer than the limit of 1 MB"},
+        {"a body longer than any TOP reply", longBody, Then::Silence, 10000,
          "the server sent a reply longer than the limit of 1 MB"},
     };
     for (const Case& c : cases) {

@@ -76,20 +76,20 @@ void ScriptedServer::Run() {
 }
 
 bool ScriptedServer::Send(int fd, const std::string& text) {
-    // A reply in one piece goes as it is: splitting a listing of many
-    // megabytes a character at a time kept the client waiting past its limit
-    // in a sanitizer build.
-    if (!m_bytewise && text.find(kPiece) == std::string::npos) {
-        return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
-    }
-    std::vector<std::string> pieces(1);
-    for (char c : text) {
-        if (c == kPiece) {
-            pieces.emplace_back();
-            continue;
+    // Cut with find, not a byte at a time: a reply of megabytes must start
+    // going out within the client's limit in a sanitizer's Debug build too.
+    std::vector<std::string> pieces;
+    if (m_bytewise) {
+        for (char c : text) {
+            if (c != kPiece) pieces.emplace_back(1, c);
         }
-        pieces.back() += c;
-        if (m_bytewise) pieces.emplace_back();
+    } else {
+        for (size_t from = 0;;) {
+            const size_t at = text.find(kPiece, from);
+            pieces.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
+            if (at == std::string::npos) break;
+            from = at + 1;
+        }
     }
     bool first = true;
     for (const std::string& piece : pieces) {

@@ -60,3 +60,14 @@ void TestCertificates::TrustOnly() const {
     ::setenv("SSL_CERT_FILE", (m_folder + "/ca.pem").c_str(), 1);
     ::setenv("SSL_CERT_DIR", (m_folder + "/empty").c_str(), 1);
 }
+
+std::string TestCertificates::HashedFolder() {
+    const std::string folder = m_folder + "/hashed";
+    if (!fs::exists(folder + "/ca.pem")) {
+        std::error_code ec;
+        fs::create_directories(folder, ec);
+        fs::copy_file(Authority(), folder + "/ca.pem", ec);
+        Run("openssl rehash " + Quoted(folder));
+    }
+    return folder;
+}

@@ -25,6 +25,10 @@ class TestCertificates {
     // Makes this authority the only one the process trusts: SSL_CERT_FILE
     // names it, SSL_CERT_DIR an empty folder.
     void TrustOnly() const;
+    // The authority's file, and a folder that holds it under its hashed name
+    // as the system's folder holds its own (made on first use).
+    std::string Authority() const { return m_folder + "/ca.pem"; }
+    std::string HashedFolder();
 
   private:
     bool Run(const std::string& command);

@@ -101,6 +101,7 @@ int CSocket::Receive(void* buffer, int len, Deadline deadline) {
 }
 
 void CSocket::Close() {
+    if (m_tls) m_tls->Close();
     if (m_tcp) m_tcp->Close();
 }
 

@@ -115,6 +115,7 @@ bool TcpStream::Connect(const std::string& host, unsigned port, Deadline deadlin
             int on = 1;  // commands are single short lines: send each at once
             ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             m_connected = true;
+            m_port = port;
             m_error = Error::None;
             return true;
         }

@@ -30,6 +30,8 @@ class TcpStream : public Stream {
     bool IsOpen() const override { return m_fd >= 0; }
     Error error() const override { return m_error; }
     bool IsConnected() const { return m_connected; }
+    // The port connected to; 0 before a connection.
+    unsigned port() const { return m_port; }
 
   private:
     bool Fail(Error error);
@@ -43,6 +45,7 @@ class TcpStream : public Stream {
     int m_family = 0;
     bool m_fresh = false;  // opened and never used for a connection attempt
     bool m_connected = false;
+    unsigned m_port = 0;
     Error m_error = Error::None;
 };
 

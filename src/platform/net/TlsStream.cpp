@@ -6,6 +6,7 @@
 #include <openssl/x509_vfy.h>
 
 #include "platform/net/TcpStream.h"
+#include "platform/net/TlsContext.h"
 
 namespace net {
 namespace {
@@ -44,7 +45,6 @@ TlsStream::TlsStream(TcpStream& tcp) : m_tcp(tcp) {}
 
 TlsStream::~TlsStream() {
     if (m_ssl) SSL_free(m_ssl);
-    if (m_ctx) SSL_CTX_free(m_ctx);
 }
 
 bool TlsStream::Fail(Error error, std::string reason) {
@@ -53,11 +53,20 @@ bool TlsStream::Fail(Error error, std::string reason) {
     return false;
 }
 
+bool TlsStream::Resumed() const {
+    return m_ready && SSL_session_reused(m_ssl) == 1;
+}
+
 bool TlsStream::IsOpen() const {
     return m_ready && m_tcp.IsOpen();
 }
 
 void TlsStream::Close() {
+    // A close_notify, as far as the socket takes it at once: a session ended
+    // so stays resumable (OpenSSL drops a session whose connection just
+    // stopped).
+    if (m_ready && m_tcp.IsOpen() && SSL_shutdown(m_ssl) >= 0) Flush(std::chrono::steady_clock::now());
+    ERR_clear_error();
     m_ready = false;
     m_tcp.Close();
 }
@@ -83,13 +92,10 @@ bool TlsStream::Handshake(const std::string& host, Deadline deadline) {
     m_error = Error::None;
     m_failure.clear();
     if (m_ssl || !m_tcp.IsConnected()) return Fail(Error::Failed, "no connection to start TLS on");
-    m_ctx = SSL_CTX_new(TLS_client_method());
-    if (!m_ctx) return Fail(Error::Failed, LastSslError());
-    SSL_CTX_set_min_proto_version(m_ctx, TLS1_2_VERSION);
-    SSL_CTX_set_verify(m_ctx, SSL_VERIFY_PEER, nullptr);
-    if (SSL_CTX_set_default_verify_paths(m_ctx) != 1)
-        return Fail(Error::Failed, "the system's certificates cannot be read");
-    m_ssl = SSL_new(m_ctx);
+    std::string failure;
+    m_context = TlsContext::Current(failure);
+    if (!m_context) return Fail(Error::Failed, failure);
+    m_ssl = SSL_new(m_context->get());
     m_in = BIO_new(BIO_s_mem());
     m_out = BIO_new(BIO_s_mem());
     if (!m_ssl || !m_in || !m_out) {
@@ -107,6 +113,9 @@ bool TlsStream::Handshake(const std::string& host, Deadline deadline) {
                                        SSL_set_tlsext_host_name(m_ssl, host.c_str()) == 1;
     if (host.empty() || !named)
         return Fail(Error::Failed, "the server name cannot be checked against a certificate");
+    // A session is resumed only with the name it was verified for.
+    m_peer = host + " " + std::to_string(m_tcp.port());
+    m_context->Resume(m_ssl, m_peer);
     for (;;) {
         int rc = SSL_connect(m_ssl);
         int err = rc == 1 ? SSL_ERROR_NONE : SSL_get_error(m_ssl, rc);

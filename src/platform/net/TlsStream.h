@@ -3,20 +3,22 @@
 // for the handshake and every read and write, and a closed peer raises no
 // SIGPIPE. The server's certificate is always verified against the system's
 // store (SSL_CERT_FILE and SSL_CERT_DIR name another) and the host name or
-// address; nothing turns that off.
+// address; nothing turns that off. Every stream shares the process's
+// context (TlsContext.h) and resumes a session its server gave before.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/net/Stream.h"
 
 struct ssl_st;
-struct ssl_ctx_st;
 struct bio_st;
 
 namespace net {
 
 class TcpStream;
+class TlsContext;
 
 class TlsStream : public Stream {
   public:
@@ -29,6 +31,8 @@ class TlsStream : public Stream {
     // the deadline; false with the reason in failure().
     bool Handshake(const std::string& host, Deadline deadline);
     const std::string& failure() const { return m_failure; }
+    // Whether the handshake resumed a session instead of verifying again.
+    bool Resumed() const;
 
     bool SendAll(const char* data, std::size_t size, Deadline deadline) override;
     long Receive(char* buffer, std::size_t size, Deadline deadline) override;
@@ -45,7 +49,8 @@ class TlsStream : public Stream {
     long Fill(Deadline deadline);
 
     TcpStream& m_tcp;
-    ssl_ctx_st* m_ctx = nullptr;
+    std::shared_ptr<TlsContext> m_context;  // outlives m_ssl
+    std::string m_peer;                     // the host and port sessions are kept by
     ssl_st* m_ssl = nullptr;
     bio_st* m_in = nullptr;   // owned by m_ssl
     bio_st* m_out = nullptr;  // owned by m_ssl

@@ -44,6 +44,17 @@ void AppendLatin1(CString& out, unsigned char c) {
 
 }  // namespace
 
+bool IsValidUtf8(const CString& text) {
+    std::size_t i = 0;
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    while (i < text.size()) {
+        const std::size_t n = SequenceAt(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 CString ValidUtf8(const CString& text, InvalidBytes how) {
     size_t ascii = 0;
     while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;

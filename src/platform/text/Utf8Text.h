@@ -17,6 +17,8 @@ enum class InvalidBytes {
 // (overlong forms, surrogates, code points above U+10FFFF, stray bytes)
 // turned into valid UTF-8 as how says.
 CString ValidUtf8(const CString& text, InvalidBytes how);
+// Whether text is well-formed UTF-8 throughout.
+bool IsValidUtf8(const CString& text);
 
 // What another program said, fit to show in one of this program's lines:
 // its first line only, with control characters (C0, DEL, C1), terminal
