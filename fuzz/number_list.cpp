@@ -1,10 +1,12 @@
 // A number-list file read as Import reads it: the numbers that come out must
-// be those of a plain reference reading (lines split at LF, each line cut at
-// its spaces, blanks around each piece dropped), one a line, each ended by
-// CR LF, none holding a space or a line feed.
+// be those of a plain reference reading (lines split at LF, a NUL ending its
+// own line's text, each line cut at its spaces, blanks around each piece
+// dropped), one a line, each ended by CR LF, none holding a space or a line
+// feed.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Check.h"
@@ -18,6 +20,7 @@ constexpr char kBlanks[] = " \t\r\n\v\f";
 std::string Reference(const std::string& bytes) {
     std::string normal;
     auto addLine = [&normal](std::string line) {
+        line.erase(std::min(line.find('\0'), line.size()));
         const size_t last = line.find_last_not_of(kBlanks);
         if (last == std::string::npos) return;
         line.erase(last + 1);
