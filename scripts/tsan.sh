@@ -21,6 +21,13 @@ skip=(
   '^CrossProcessTest\.'
   '^AsUserTest\.'
   '^PppdTest\.ALaterProcessFindsTheConnectionAndHangsItUp$'
+  # The desktop-notification tests' own bus object: QtDBus takes a
+  # connection down on its own thread, under Qt's futex locks that the
+  # checker cannot see, and reads the object as it goes. The program's side
+  # of those calls runs on the window thread alone.
+  '^DesktopNotification\.'
+  # The layouts again at other scale factors: their suite is not built here.
+  '\.at_scale_'
 )
 cmake -S . -B "$build" -G Ninja -DQL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target "${suites[@]}"
