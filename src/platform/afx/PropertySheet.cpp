@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/afx/ModalRun.h"
 #include "platform/afx/WinApp.h"
-#include "platform/win/Modal.h"
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Peer.h"
 
 namespace {
@@ -58,8 +57,16 @@ long CPropertySheet::DoModal() {
     m_pageX = (w - pageW) / 2;
     m_pageY = kMargin + kTabHeight + kMargin;
 
-    res::DialogTemplate t{
-        0, m_caption, w, h, "MS Sans Serif", 8, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, {}};
+    res::DialogTemplate t{0,
+                          m_caption,
+                          w,
+                          h,
+                          "MS Sans Serif",
+                          8,
+                          DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+                          0,
+                          0,
+                          {}};
     t.controls.push_back({kTabControl, "SysTabControl32", "", kMargin, kMargin, w - 2 * kMargin, tabH,
                           WS_CHILD | WS_VISIBLE | WS_TABSTOP});
     int x = w - kMargin - buttonsW;
@@ -68,23 +75,13 @@ long CPropertySheet::DoModal() {
                               kButtonHeight, WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style});
         x += kButtonWidth + kButtonGap;
     }
-    CWnd* owner = m_owner ? m_owner : AfxGetMainWnd();
-    HWND sheet = win::BuildDialog(t, owner ? owner->m_hWnd : nullptr, nullptr);
+    HWND owner = afx::SafeOwner(m_owner);
+    HWND sheet = win::BuildDialog(t, owner, nullptr);
     if (!sheet) return -1;
     Attach(sheet);
-    win::ModalLoop loop;
-    m_loop = &loop;
-    SendMessage(WM_INITDIALOG, 0, 0);
-    if (m_hWnd == sheet && !loop.ended()) ShowWindow(SW_SHOW);
-    int result = loop.Run([this, sheet, owner] {
-        modal::Event e{modal::Kind::PropertySheet};
-        e.window = sheet;
-        e.owner = owner ? owner->m_hWnd : nullptr;
-        e.caption = m_caption;
-        if (auto answer = modal::Offer(e)) EndDialog(*answer);
-    });
-    m_loop = nullptr;
-    if (win::Find(sheet)) ::DestroyWindow(sheet);
+    modal::Event e{modal::Kind::PropertySheet};
+    e.caption = m_caption;
+    long result = afx::RunModal(*this, owner, e, true, [this] { SendMessage(WM_INITDIALOG, 0, 0); });
     m_active = -1;
     return result;
 }
@@ -105,8 +102,7 @@ BOOL CPropertySheet::OnInitDialog() {
 }
 
 void CPropertySheet::EndDialog(int result) {
-    if (m_loop) static_cast<win::ModalLoop*>(m_loop)->End(result);
-    ShowWindow(SW_HIDE);
+    afx::EndModal(m_hWnd, result);
 }
 
 void CPropertySheet::PageChanged() {

@@ -22,7 +22,11 @@ void SyncCheck(Window* w);
 void SyncItems(Window* w);
 void SyncPlacement(Window* w);
 void SyncIcon(Window* w);
+// Topmost by itself or through its owner; what it owns follows it.
 void SyncTopmost(Window* w);
+// Makes a top-level window transient for its owner (while the owner is
+// shown and not minimised) and topmost with it; before each showing.
+void SyncOwner(Window* w);
 void ScrollLines(Window* w, int lines);
 void FocusPeer(Window* w);
 void RaisePeer(Window* w);

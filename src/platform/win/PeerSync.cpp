@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
+#include <QWindow>
 
 #include "platform/win/FreedMemory.h"
 #include "platform/win/Icons.h"
@@ -17,6 +18,28 @@ namespace win {
 namespace {
 bool TopLevel(Window* w) {
     return !w->parent;
+}
+
+// Topmost by itself or through an owner.
+bool Topmost(Window* w) {
+    for (int depth = 0; w && depth < 64; w = Find(w->owner), ++depth)
+        if (w->topmost) return true;
+    return false;
+}
+
+void SetStaysOnTop(QWidget* p, bool on) {
+    Qt::WindowFlags flags = p->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == on) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (QWindow* handle = p->windowHandle()) {
+        // On the window itself: set on the widget, the flag would unmap the
+        // window and map it again, and the window manager would place it
+        // anew, a frame's width off at each change.
+        p->overrideWindowFlags(flags);
+        handle->setFlags(flags);
+    } else {
+        p->setWindowFlags(flags);
+    }
 }
 
 // The log only grows between most updates: append the new part instead of
@@ -70,6 +93,7 @@ void SyncVisible(Window* w) {
         p->hide();
         return;
     }
+    SyncOwner(w);
     if (w->iconic)
         p->showMinimized();
     else if (w->zoomed)
@@ -123,11 +147,29 @@ void SyncIcon(Window* w) {
 }
 
 void SyncTopmost(Window* w) {
+    if (!w->peer || !TopLevel(w)) return;
+    SetStaysOnTop(w->peer, Topmost(w));
+    // What it owns follows it.
+    for (HWND h : TopLevelWindows())
+        if (Window* owned = Find(h); owned && owned->owner == w->handle && owned != w) SyncTopmost(owned);
+}
+
+void SyncOwner(Window* w) {
     QWidget* p = w->peer;
     if (!p || !TopLevel(w)) return;
-    bool visible = p->isVisible();
-    p->setWindowFlag(Qt::WindowStaysOnTopHint, w->topmost);
-    if (visible) p->show();  // changing flags hides a window
+    Window* owner = Find(w->owner);
+    QWidget* op = owner ? owner->peer.data() : nullptr;
+    // The window manager keeps an owned window above its owner, places it
+    // with it and minimises it with it. A hidden or minimised owner would
+    // take the window with it where nobody sees it (the new-mail notice of a
+    // window hidden in the tray): then it comes up as a window of its own.
+    bool carried = op && owner->visible && !owner->iconic && op->isVisible();
+    if (carried || p->windowHandle()) {
+        p->winId();
+        if (carried) op->winId();
+        p->windowHandle()->setTransientParent(carried ? op->windowHandle() : nullptr);
+    }
+    SetStaysOnTop(p, Topmost(w));
 }
 
 void ScrollLines(Window* w, int lines) {

@@ -18,6 +18,7 @@ struct Window {
     std::string className;
     std::string text;
     HWND parent = nullptr;
+    HWND owner = nullptr;  // top-level windows: the top-level that owns it
     std::vector<HWND> children;  // creation order
     int id = 0;
     DWORD style = 0;
