@@ -39,13 +39,18 @@ void DesktopProgram::FocusMain() const {
 
 DesktopSession::Window DesktopProgram::OpenSettings() const {
     FocusMain();
-    // The last item of the Settings menu.
-    m_session.Keys("alt+s Up Return");
+    // The last item of the Settings menu, once the menu is up.
+    m_session.Run("xdotool key alt+s sleep 0.4 key Up Return");
     return m_session.WaitWindow(kSheetTitle, 10);
 }
 
 bool DesktopProgram::Exit() {
-    FocusMain();
-    m_session.Keys("alt+c Up Return");
-    return m_run->Wait(15).has_value();
+    // The last item of the Connect menu, once the menu is up; again after a
+    // menu that came up too late for the keys.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FocusMain();
+        m_session.Run("xdotool key Escape key alt+c sleep 0.4 key Up Return");
+        if (m_run->Wait(5)) return true;
+    }
+    return false;
 }

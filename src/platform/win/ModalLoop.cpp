@@ -12,6 +12,7 @@
 
 #include "platform/win/OwnerBlock.h"
 #include "platform/win/Window.h"
+#include "platform/win/WindowManagerState.h"
 
 namespace win {
 namespace {
@@ -106,8 +107,10 @@ int RunDialog(QDialog& dialog, HWND owner) {
     // Not the toolkit's modality: that would block every window of the
     // program, the new-mail notice among them, where only the owner is.
     dialog.setWindowModality(Qt::NonModal);
-    OwnerBlock block(PeerOf(RootOwner(owner)), &dialog);
+    QWidget* ownerPeer = PeerOf(RootOwner(owner));
+    OwnerBlock block(ownerPeer, &dialog);
     dialog.show();
+    if (ownerPeer) MarkModal(&dialog);
     // The start-up benchmark and the process tests wait for this line.
     if (std::getenv("QUORLINE_TRACE_SHOWN"))
         std::fprintf(stderr, "shown %s\n", dialog.windowTitle().toUtf8().constData());

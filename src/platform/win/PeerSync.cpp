@@ -11,7 +11,9 @@
 
 #include "platform/win/FreedMemory.h"
 #include "platform/win/Icons.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Peer.h"
+#include "platform/win/WindowManagerState.h"
 
 namespace win {
 
@@ -100,6 +102,9 @@ void SyncVisible(Window* w) {
         p->showMaximized();
     else
         p->showNormal();
+    // A modal run's window: the window manager gives it the focus when the
+    // owner is clicked.
+    if (ModalLoop::Of(w->handle) && p->windowHandle() && p->windowHandle()->transientParent()) MarkModal(p);
 }
 
 void SyncEnabled(Window* w) {
@@ -164,12 +169,23 @@ void SyncOwner(Window* w) {
     // take the window with it where nobody sees it (the new-mail notice of a
     // window hidden in the tray): then it comes up as a window of its own.
     bool carried = op && owner->visible && !owner->iconic && op->isVisible();
+    // Before the window is made: a change of this flag later makes the
+    // toolkit make the window anew at its showing.
+    SetStaysOnTop(p, Topmost(w));
     if (carried || p->windowHandle()) {
         p->winId();
         if (carried) op->winId();
+        // The toolkit names the owner to the window manager for dialogs only.
+        Qt::WindowFlags flags = p->windowFlags();
+        const Qt::WindowType type = carried ? Qt::Dialog : Qt::Window;
+        if ((flags & Qt::WindowType_Mask) != type) {
+            flags = (flags & ~Qt::WindowType_Mask) | type;
+            p->overrideWindowFlags(flags);
+            p->windowHandle()->setFlags(flags);
+        }
         p->windowHandle()->setTransientParent(carried ? op->windowHandle() : nullptr);
+        if (carried && ModalLoop::Of(w->handle)) MarkModal(p);
     }
-    SetStaysOnTop(p, Topmost(w));
 }
 
 void ScrollLines(Window* w, int lines) {
