@@ -25,6 +25,11 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
     for (const auto& [name, value] : extra) env[name] = value;
     m_run = std::make_unique<ProgramRun>(std::vector<std::string>{}, env, hiveName);
     m_main = session.WaitWindow("^QuorLine");
+    // Not dialing, it goes to the taskbar shortly after it is shown (there
+    // is no tray here); brought back, it stays.
+    if (m_main &&
+        DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
+        FocusMain();
 }
 
 DesktopProgram::~DesktopProgram() = default;
