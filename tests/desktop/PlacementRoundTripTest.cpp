@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "desktop/DesktopSession.h"
+#include "platform/win/WinTypes.h"
 
 namespace {
 
@@ -70,6 +71,16 @@ TEST_P(PlacementRoundTrip, ThreeStartsAndExitsStoreTheFirstRectangleAgain) {
         ASSERT_TRUE(ProgramRun::WaitFor(run.err, "shown ", 20)) << ProgramRun::ReadAll(run.err);
         // The window manager frames and maps it (or minimises it) meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        if (c.showCmd == SW_SHOWNORMAL) {
+            // Where the screen shows it: the frame at the stored rectangle.
+            auto windows = session.Windows("^QuorLine");
+            ASSERT_FALSE(windows.empty());
+            const DesktopSession::Rect f = session.Frame(windows.front());
+            EXPECT_NEAR(f.x, left, 1);
+            EXPECT_NEAR(f.y, top, 1);
+            EXPECT_NEAR(f.right(), right, 1);
+            EXPECT_NEAR(f.bottom(), bottom, 1);
+        }
         kill(run.pid, SIGTERM);  // the program's Exit
         ASSERT_TRUE(run.Wait(15).has_value());
         EXPECT_EQ(Stored(hive, "NormalLeft"), left);
