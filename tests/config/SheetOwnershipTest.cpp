@@ -2,6 +2,9 @@
 // boxes and file dialogs of its pages are the sheet's, not the main window's.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <algorithm>
 
 #include "config/SheetDriver.h"
@@ -51,6 +54,37 @@ TEST(SheetOwnership, ThePagesBoxesAndFileDialogsAreTheSheets) {
                 ++seen;
             }
         EXPECT_EQ(seen, 3);
+    });
+}
+
+// A real box, answered with its own OK key: the sheet, not the main window,
+// is active after it, with the focus in the box the page named.
+TEST(SheetOwnership, AfterAValidationBoxTheSheetHasTheFocusInTheBoxAtFault) {
+    Scenario s;
+    s.Run([](Scenario& s) {
+        WithSheet(s, [&](Sheet& sheet) {
+            sheet.Tab(4);
+            QWidget* sheetPeer = win::Find(sheet.handle())->peer;
+            sheetPeer->activateWindow();
+            modal::Hook saved = modal::SetHook({});
+            QWidget* shownBox = nullptr;
+            QTimer timer;
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                        shownBox = box;
+                        timer.stop();
+                        box->accept();
+                    }
+            });
+            timer.start(10);
+            sheet.Click(ids::kAddServer);  // no server name
+            modal::SetHook(saved);
+            ASSERT_NE(shownBox, nullptr);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::activeWindow(), sheetPeer);
+            EXPECT_EQ(QApplication::focusWidget(), sheet.Peer(ids::kServerName));
+        });
     });
 }
 

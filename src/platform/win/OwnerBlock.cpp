@@ -106,6 +106,14 @@ OwnerBlock::OwnerBlock(QWidget* owner, QWidget* modal)
 
 OwnerBlock::~OwnerBlock() {
     std::erase_if(entries(), [this](const Entry& e) { return e.block == this; });
+    // The run is over: the owner takes the activation back from its modal,
+    // as the platform gives it back, so the focus is where the owner left
+    // it (the box at fault after a validation box), whatever the window
+    // manager would pick.
+    QWidget* active = QApplication::activeWindow();
+    if (m_owner && m_owner->isVisible() && !m_owner->isMinimized() &&
+        (!active || active == m_modal || !active->isVisible()))
+        m_owner->activateWindow();
 }
 
 bool OwnerBlock::Blocked(const QWidget* window) {

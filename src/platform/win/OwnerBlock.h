@@ -3,7 +3,8 @@
 // owner brings the modal forward instead, as a disabled owner does on the
 // platform. Messages and commands still reach it (the tray menu's, a timer's),
 // and every other window, such as the new-mail notice, stays usable. The
-// owner is not greyed out, and windows it owns are not blocked with it.
+// owner is not greyed out, and windows it owns are not blocked with it. When
+// the run ends the owner is active again.
 #pragma once
 
 #include <QPointer>
