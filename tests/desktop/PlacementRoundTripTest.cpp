@@ -41,6 +41,10 @@ long Stored(const std::string& hive, const char* name) {
     return static_cast<long>(std::stoul(m[1].str(), nullptr, 16));
 }
 
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << Name(c);
+}
+
 class PlacementRoundTrip : public testing::TestWithParam<Case> {};
 
 TEST_P(PlacementRoundTrip, ThreeStartsAndExitsStoreTheFirstRectangleAgain) {
