@@ -15,7 +15,7 @@ purpose=${1:-test}
 
 # One list per purpose; the case below says which lists each purpose adds to
 # its own (every one builds the program, so every one has the run list).
-run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
+run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev libxcb1-dev)
 # A virtual display with a window manager, X input and the X tools that read
 # what the window manager does: the desktop suite and the screenshots.
 desktop_packages=(xvfb openbox xdotool x11-utils)

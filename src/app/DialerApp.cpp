@@ -109,8 +109,14 @@ void CDialerApp::OnExit() {
 }
 
 void CDialerApp::OnConfiguration() {
+    if (m_sheet && m_sheet->m_hWnd) {
+        m_sheet->SetForegroundWindow();
+        return;
+    }
     CConfigSheet sheet("QuorLine Settings");
+    m_sheet = &sheet;
     sheet.DoModal();
+    m_sheet = nullptr;
 }
 
 void CDialerApp::OnAbout() {

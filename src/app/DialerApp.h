@@ -15,6 +15,8 @@ class CDialerApp : public CWinApp {
 
     void OnConnect();
     void OnExit();
+    // Opens the settings sheet, or brings the one open forward: two sheets
+    // would each write their own, stale, values over the other's.
     void OnConfiguration();
     void OnAbout();
 
@@ -26,6 +28,7 @@ class CDialerApp : public CWinApp {
 
     app::CommandLine m_commandLine;
     CDemo m_demo;
+    CWnd* m_sheet = nullptr;  // the settings sheet while it runs
 };
 
 CDialerApp& TheApp();

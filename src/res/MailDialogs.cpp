@@ -6,7 +6,8 @@ namespace res {
 namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kHidden = WS_CHILD;
-constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+// Both are centred on the screen.
+constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 }  // namespace
 
 DialogTemplate NewMailDialog() {

@@ -75,14 +75,15 @@ TEST(Placement, AMaximisedPlacementComesBackWithItsNormalRectangleOnlyAtTheFirst
     EXPECT_EQ(Stored(settings::kNormalRight), 540);
 }
 
-// A placement stored on a screen that is no longer there (a second monitor
-// taken away, a smaller resolution) comes back onto a screen with its size,
-// as the platform's SetWindowPlacement does; one still partly on a screen
-// stays where it was.
+// A placement that is not wholly on a screen (a second monitor taken away, a
+// smaller resolution, a start at another scale) comes back onto the screen
+// with its size: wholly when it fits there, else with its title bar on it.
+// One wholly on the screen stays where it was.
+enum class Expect { Stays, Inside, TitleBarOn };
 struct OffScreenCase {
     const char* name;
     RECT stored;
-    bool moved;
+    Expect expect;
 };
 
 void PrintTo(const OffScreenCase& c, std::ostream* os) {
@@ -100,22 +101,34 @@ TEST_P(PlacementOffScreen, ComesBackOntoAScreenWithItsSize) {
         const RECT r = Placement(s).rcNormalPosition;
         EXPECT_EQ(r.right - r.left, c.stored.right - c.stored.left);
         EXPECT_EQ(r.bottom - r.top, c.stored.bottom - c.stored.top);
-        if (c.moved) {
-            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-            EXPECT_TRUE(screen.contains(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top)))
-                << r.left << "," << r.top << " on " << screen.width() << "x" << screen.height();
-        } else {
-            EXPECT_EQ(r.left, c.stored.left);
-            EXPECT_EQ(r.top, c.stored.top);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect placed(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        switch (c.expect) {
+            case Expect::Stays:
+                EXPECT_EQ(r.left, c.stored.left);
+                EXPECT_EQ(r.top, c.stored.top);
+                break;
+            case Expect::Inside:
+                EXPECT_TRUE(screen.contains(placed))
+                    << r.left << "," << r.top << " on " << screen.width() << "x" << screen.height();
+                break;
+            case Expect::TitleBarOn:
+                EXPECT_EQ(r.left, screen.left());
+                EXPECT_TRUE(screen.contains(QRect(placed.topLeft(), QSize(screen.width(), 32))))
+                    << r.left << "," << r.top << " on " << screen.width() << "x" << screen.height();
+                break;
         }
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Placement, PlacementOffScreen,
-                         testing::Values(OffScreenCase{"FarRightAndBelow", {5000, 4000, 5500, 4400}, true},
-                                         OffScreenCase{"AboveAndLeft", {-900, -700, -400, -300}, true},
-                                         OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Placement, PlacementOffScreen,
+    testing::Values(OffScreenCase{"FarRightAndBelow", {5000, 4000, 5500, 4400}, Expect::Inside},
+                    OffScreenCase{"AboveAndLeft", {-900, -700, -400, -300}, Expect::Inside},
+                    OffScreenCase{"PartlyOnTheScreen", {600, 400, 1100, 800}, Expect::Inside},
+                    OffScreenCase{"WiderThanTheScreen", {-300, 100, 2700, 400}, Expect::TitleBarOn},
+                    OffScreenCase{"WhollyOnTheScreen", {40, 50, 540, 450}, Expect::Stays}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A headless run's window is on no screen of the user's (and, without a
 // tray, minimised once connected): the desktop's placement is left for the

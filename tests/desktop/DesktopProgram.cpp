@@ -25,6 +25,11 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
     for (const auto& [name, value] : extra) env[name] = value;
     m_run = std::make_unique<ProgramRun>(std::vector<std::string>{}, env, hiveName);
     m_main = session.WaitWindow("^QuorLine");
+    // Not dialing, it goes to the taskbar shortly after it is shown (there
+    // is no tray here); brought back, it stays.
+    if (m_main &&
+        DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
+        FocusMain();
 }
 
 DesktopProgram::~DesktopProgram() = default;
@@ -39,13 +44,18 @@ void DesktopProgram::FocusMain() const {
 
 DesktopSession::Window DesktopProgram::OpenSettings() const {
     FocusMain();
-    // The last item of the Settings menu.
-    m_session.Keys("alt+s Up Return");
+    // The last item of the Settings menu, once the menu is up.
+    m_session.Run("xdotool key alt+s sleep 0.4 key Up Return");
     return m_session.WaitWindow(kSheetTitle, 10);
 }
 
 bool DesktopProgram::Exit() {
-    FocusMain();
-    m_session.Keys("alt+c Up Return");
-    return m_run->Wait(15).has_value();
+    // The last item of the Connect menu, once the menu is up; again after a
+    // menu that came up too late for the keys.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        FocusMain();
+        m_session.Run("xdotool key Escape key alt+c sleep 0.4 key Up Return");
+        if (m_run->Wait(5)) return true;
+    }
+    return false;
 }

@@ -15,10 +15,13 @@
 
 namespace {
 
-// The widget the toolkit shows for a modal: a popup, else a modal window.
+// The widget the toolkit shows for a modal: a popup, else a dialog (run in
+// the layer's loop, which blocks only its owner, so not the toolkit's modal).
 QWidget* ShownModal() {
     if (QWidget* p = QApplication::activePopupWidget()) return p;
-    return QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("QDialog")) return w;
+    return nullptr;
 }
 
 // Runs the modal, quits once it shows, and closes it by hand if the quit

@@ -1,21 +1,12 @@
 #include "platform/afx/Dialog.h"
 
-#include <map>
-
-#include "platform/win/Modal.h"
-#include "platform/win/ModalLoop.h"
+#include "platform/afx/ModalRun.h"
 #include "platform/win/Peer.h"
 #include "platform/win/Window.h"
 
 namespace {
-// The loop of each dialog running modal, so EndDialog can end it.
-std::map<HWND, win::ModalLoop*>& loops() {
-    static std::map<HWND, win::ModalLoop*> m;
-    return m;
-}
-
-HWND Build(CDialog* self, const res::DialogTemplate& t, CWnd* parent) {
-    HWND h = win::BuildDialog(t, parent ? parent->m_hWnd : nullptr, nullptr);
+HWND Build(CDialog* self, const res::DialogTemplate& t, HWND owner) {
+    HWND h = win::BuildDialog(t, owner, nullptr);
     if (h) self->Attach(h);
     return h;
 }
@@ -28,24 +19,15 @@ CDialog::~CDialog() = default;
 long CDialog::DoModal() {
     const res::DialogTemplate* t = res::FindDialog(m_templateId);
     if (!t) return -1;
-    HWND h = Build(this, *t, m_parent);
+    HWND owner = afx::SafeOwner(m_parent);
+    HWND h = Build(this, *t, owner);
     if (!h) return -1;
-    win::ModalLoop loop;
-    loops()[h] = &loop;
-    if (SendMessage(WM_INITDIALOG, 0, 0) && m_hWnd == h) SetFocus();
-    if (m_hWnd == h && (t->style & WS_VISIBLE) && !loop.ended() && win::Find(h) && !win::Find(h)->visible)
-        ShowWindow(SW_SHOW);
-    int result = loop.Run([this, h, t] {
-        modal::Event e{modal::Kind::Dialog};
-        e.window = h;
-        e.owner = m_parent ? m_parent->m_hWnd : nullptr;
-        e.caption = t->caption;
-        e.templateId = static_cast<int>(t->id);
-        if (auto answer = modal::Offer(e)) EndDialog(*answer);
+    modal::Event e{modal::Kind::Dialog};
+    e.caption = t->caption;
+    e.templateId = static_cast<int>(t->id);
+    return afx::RunModal(*this, owner, e, t->style & WS_VISIBLE, [this, h] {
+        if (SendMessage(WM_INITDIALOG, 0, 0) && m_hWnd == h) SetFocus();
     });
-    loops().erase(h);
-    if (win::Find(h)) ::DestroyWindow(h);
-    return result;
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent) {
@@ -56,7 +38,7 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
 
 BOOL CDialog::CreateIndirect(const res::DialogTemplate& t, CWnd* parent) {
     m_parent = parent;
-    HWND h = Build(this, t, parent);
+    HWND h = Build(this, t, parent ? parent->m_hWnd : nullptr);
     if (!h) return FALSE;
     SendMessage(WM_INITDIALOG, 0, 0);
     if (m_hWnd == h && (t.style & WS_VISIBLE)) ShowWindow(SW_SHOW);
@@ -66,9 +48,7 @@ BOOL CDialog::CreateIndirect(const res::DialogTemplate& t, CWnd* parent) {
 void CDialog::EndDialog(int result) {
     // A modal dialog's loop ends; a modeless dialog only hides: its window,
     // timers and whatever it waits for live on until it is destroyed.
-    auto it = loops().find(m_hWnd);
-    if (it != loops().end()) it->second->End(result);
-    ShowWindow(SW_HIDE);
+    afx::EndModal(m_hWnd, result);
 }
 
 BOOL CDialog::OnInitDialog() {

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 
 #include "platform/afx/FileFilters.h"
+#include "platform/afx/ModalRun.h"
 #include "platform/win/Modal.h"
 #include "platform/win/ModalLoop.h"
 #include "platform/win/Window.h"
@@ -33,7 +34,9 @@ std::vector<CString> CFileDialog::SplitFilter(const char* filter) {
 
 long CFileDialog::DoModal() {
     modal::Event e{modal::Kind::FileDialog};
-    e.owner = m_parent ? m_parent->m_hWnd : nullptr;
+    // Named or not, the owner is the window on top (the settings sheet when
+    // its page asks), as the platform's common dialogs take it.
+    e.owner = afx::SafeOwner(m_parent);
     e.caption = m_open ? "Open" : "Save As";
     e.text = m_fileName;
     e.style = m_flags;
@@ -56,7 +59,7 @@ long CFileDialog::DoModal() {
     afx::SetFileFilters(dialog, m_filters);
     if (!m_fileName.empty()) dialog.selectFile(win::ToQt(m_fileName));
     // The layer's own loop, like every modal of the program.
-    int result = win::RunDialog(dialog);
+    int result = win::RunDialog(dialog, e.owner);
     if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return IDCANCEL;
     m_path = win::FromQt(dialog.selectedFiles().front());
     return m_path.empty() ? IDCANCEL : IDOK;

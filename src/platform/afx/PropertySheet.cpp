@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/afx/ModalRun.h"
 #include "platform/afx/WinApp.h"
-#include "platform/win/Modal.h"
-#include "platform/win/ModalLoop.h"
 #include "platform/win/Peer.h"
 
 namespace {
@@ -46,23 +45,13 @@ long CPropertySheet::DoModal() {
     for (const auto& b : kButtons)
         t.controls.push_back({b.id, "Button", b.text, 0, 0, kButtonWidth, kButtonHeight,
                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | b.style});
-    CWnd* owner = m_owner ? m_owner : AfxGetMainWnd();
-    HWND sheet = win::BuildDialog(t, owner ? owner->m_hWnd : nullptr, nullptr);
+    HWND owner = afx::SafeOwner(m_owner);
+    HWND sheet = win::BuildDialog(t, owner, nullptr);
     if (!sheet) return -1;
     Attach(sheet);
-    win::ModalLoop loop;
-    m_loop = &loop;
-    SendMessage(WM_INITDIALOG, 0, 0);
-    if (m_hWnd == sheet && !loop.ended()) ShowWindow(SW_SHOW);
-    int result = loop.Run([this, sheet, owner] {
-        modal::Event e{modal::Kind::PropertySheet};
-        e.window = sheet;
-        e.owner = owner ? owner->m_hWnd : nullptr;
-        e.caption = m_caption;
-        if (auto answer = modal::Offer(e)) EndDialog(*answer);
-    });
-    m_loop = nullptr;
-    if (win::Find(sheet)) ::DestroyWindow(sheet);
+    modal::Event e{modal::Kind::PropertySheet};
+    e.caption = m_caption;
+    long result = afx::RunModal(*this, owner, e, true, [this] { SendMessage(WM_INITDIALOG, 0, 0); });
     m_active = -1;
     return result;
 }
@@ -97,8 +86,7 @@ void CPropertySheet::Layout() {
 }
 
 void CPropertySheet::EndDialog(int result) {
-    if (m_loop) static_cast<win::ModalLoop*>(m_loop)->End(result);
-    ShowWindow(SW_HIDE);
+    afx::EndModal(m_hWnd, result);
 }
 
 void CPropertySheet::PageChanged() {

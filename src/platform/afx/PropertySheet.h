@@ -47,5 +47,4 @@ class CPropertySheet : public CWnd {
     std::vector<CPropertyPage*> m_pages;
     int m_active = -1;
     int m_pageX = 0, m_pageY = 0;  // where the pages go, in pixels
-    void* m_loop = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "platform/win/DialogWidget.h"
 #include "platform/win/Icons.h"
 #include "platform/win/MenuBar.h"
+#include "platform/win/ModalLoop.h"
 #include "platform/win/Peer.h"
 #include "platform/win/WinApi.h"
 
@@ -230,7 +231,7 @@ HWND BuildDialog(const res::DialogTemplate& t, HWND parent, WindowProc proc) {
     dlg->text = t.caption;
     dlg->exStyle = t.exStyle;
     dlg->proc = std::move(proc);
-    (void)parent;  // owner: kept for message boxes; dialogs are top-level here
+    dlg->owner = RootOwner(parent);
 
     auto* widget = new DialogWidget(handle);
     QFont font = DialogFont(t);

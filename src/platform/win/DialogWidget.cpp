@@ -5,6 +5,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include "platform/win/Peer.h"
 #include "platform/win/Template.h"
 #include "platform/win/Window.h"
 
@@ -44,6 +45,13 @@ void DialogWidget::closeEvent(QCloseEvent* event) {
     // The close box asks the window; the window decides whether it goes.
     event->ignore();
     if (Find(m_handle)) Deliver(m_handle, WM_CLOSE, 0, 0);
+}
+
+void DialogWidget::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager has framed the window: a placement made before now
+    // gets its size.
+    if (Window* w = Find(m_handle)) SettleFrame(w);
 }
 
 void DialogWidget::changeEvent(QEvent* event) {

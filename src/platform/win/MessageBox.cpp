@@ -53,7 +53,11 @@ QMessageBox::Icon IconOf(UINT type) {
     }
 }
 
-int ShowBox(HWND owner, const std::string& text, const std::string& caption, UINT type) {
+int ShowBox(HWND wanted, const std::string& text, const std::string& caption, UINT type) {
+    // The box goes to the window the user sees on top of the one named: a
+    // box for the main window while the settings sheet runs is the sheet's,
+    // so the sheet, not the main window, comes back after it.
+    HWND owner = win::LastActivePopup(wanted);
     modal::Event e{modal::Kind::MessageBox};
     e.owner = owner;
     e.text = text;
@@ -67,7 +71,7 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
     for (const auto& b : buttons) box.addButton(b.button);
     std::size_t def = (type & MB_DEFMASK) >> 8;
     if (def < buttons.size()) box.setDefaultButton(buttons[def].button);
-    win::RunDialog(box);
+    win::RunDialog(box, owner);
     QMessageBox::StandardButton result = box.standardButton(box.clickedButton());
     for (const auto& b : buttons)
         if (b.button == result) return b.id;

@@ -20,29 +20,42 @@ namespace win {
 namespace {
 HWND g_foreground = nullptr;
 
-// A normal rectangle that lies on no screen any more (a monitor taken away,
-// a smaller resolution) is moved onto the work area of the nearest screen,
-// its size kept, as the platform's SetWindowPlacement does; one still partly
-// on a screen stays.
+// A normal rectangle (the frame, in the screen's pixels) that is not wholly
+// on a screen (a monitor taken away, a smaller resolution, a start at
+// another scale) is moved onto the work area of the screen it is most on, or
+// else the nearest, its size kept: wholly when it fits there, else so that
+// its title bar is on it.
 RECT OnSomeScreen(const RECT& r) {
-    const QRect wanted(r.left, r.top, r.right - r.left, r.bottom - r.top);
-    QScreen* nearest = nullptr;
-    long best = 0;
+    const QRect wanted = FromDevice(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    if (wanted.width() <= 0 || wanted.height() <= 0) return r;
+    QScreen* best = nullptr;
+    long bestArea = -1, bestDistance = 0;
     for (QScreen* screen : QGuiApplication::screens()) {
         const QRect area = screen->availableGeometry();
-        if (area.intersects(wanted)) return r;
+        if (area.contains(wanted)) return r;
+        const QRect common = area.intersected(wanted);
+        const long shared = common.isEmpty() ? 0 : static_cast<long>(common.width()) * common.height();
         const QPoint d = area.center() - wanted.center();
         const long distance = static_cast<long>(d.x()) * d.x() + static_cast<long>(d.y()) * d.y();
-        if (!nearest || distance < best) {
-            nearest = screen;
-            best = distance;
+        if (!best || shared > bestArea || (shared == bestArea && distance < bestDistance)) {
+            best = screen;
+            bestArea = shared;
+            bestDistance = distance;
         }
     }
-    if (!nearest || wanted.width() <= 0 || wanted.height() <= 0) return r;
-    const QRect area = nearest->availableGeometry();
-    const int left = std::max(area.left(), std::min(wanted.left(), area.right() + 1 - wanted.width()));
-    const int top = std::max(area.top(), std::min(wanted.top(), area.bottom() + 1 - wanted.height()));
-    return {left, top, left + wanted.width(), top + wanted.height()};
+    if (!best) return r;
+    const QRect area = best->availableGeometry();
+    constexpr int kTitleBar = 32;  // what must stay on the screen to drag it
+    auto place = [](int at, int size, int low, int high, int keep) {
+        if (size <= high - low) return std::clamp(at, low, high - size);
+        return std::clamp(at, low, std::max(low, high - keep));
+    };
+    const int left = wanted.width() <= area.width()
+                         ? place(wanted.left(), wanted.width(), area.left(), area.right() + 1, 0)
+                         : area.left();
+    const int top = place(wanted.top(), wanted.height(), area.top(), area.bottom() + 1, kTitleBar);
+    const QRect moved = ToDevice(QRect(left, top, wanted.width(), wanted.height()));
+    return {moved.left(), moved.top(), moved.left() + (r.right - r.left), moved.top() + (r.bottom - r.top)};
 }
 
 template <class R>
@@ -128,6 +141,7 @@ static void SetShowState(Window* w, int cmd) {
         default:
             break;
     }
+    if (show && !w->parent && !w->shownOnce && (w->style & DS_CENTER)) Centre(w);
     SyncVisible(w);
     if (show && !w->parent && !w->shownOnce) {
         w->shownOnce = true;
@@ -362,7 +376,8 @@ int GetClassNameA(HWND hWnd, LPSTR buffer, int size) {
     // this some 16,000 times in a row.
     auto copy = [&] {
         const Window* w = Find(hWnd);
-        std::size_t n = w ? std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1)) : 0;
+        std::size_t n =
+            w ? std::min<std::size_t>(w->className.size(), static_cast<std::size_t>(size - 1)) : 0;
         if (n) std::memcpy(buffer, w->className.data(), n);
         buffer[n] = 0;
         return static_cast<int>(n);

@@ -25,12 +25,25 @@ void SyncCheck(Window* w);
 void SyncItems(Window* w);
 void SyncPlacement(Window* w);
 void SyncIcon(Window* w);
+// Topmost by itself or through its owner; what it owns follows it.
 void SyncTopmost(Window* w);
+// Makes a top-level window transient for its owner (while the owner is
+// shown and not minimised) and topmost with it; before each showing.
+void SyncOwner(Window* w);
 void ScrollLines(Window* w, int lines);
 void FocusPeer(Window* w);
 void RaisePeer(Window* w);
-// Reads the widget's geometry into the window's normal rectangle.
+// Reads the widget's geometry into the window's normal rectangle: for a
+// top-level window its frame, in the screen's pixels.
 void ReadGeometry(Window* w);
+// A top-level window placed before the window manager framed it gets the
+// size of its placed frame once the frame is known.
+void SettleFrame(Window* w);
+// Screen rectangles in the screen's own pixels and in the toolkit's.
+QRect ToDevice(const QRect& logical);
+QRect FromDevice(const QRect& device);
+// Centres a top-level window in the work area of its owner's screen.
+void Centre(Window* w);
 // Deletes the window's widget (the window object goes with Remove).
 void DropPeer(Window* w);
 

@@ -141,7 +141,7 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
         text = catalog->helpIndex;
     }
     modal::Event e{modal::Kind::MessageBox};
-    e.owner = hWnd;
+    e.owner = win::LastActivePopup(hWnd);
     e.caption = caption;
     e.text = text;
     e.style = MB_OK | MB_ICONINFORMATION;
@@ -152,8 +152,8 @@ BOOL WinHelpA(HWND hWnd, LPCSTR, UINT command, UINT_PTR data) {
         return TRUE;
     }
     QWidget* parent = nullptr;
-    if (win::Window* w = win::Find(hWnd)) parent = w->peer;
+    if (win::Window* w = win::Find(e.owner)) parent = w->peer;
     QMessageBox box(QMessageBox::Information, win::ToQt(caption), win::ToQt(text), QMessageBox::Ok, parent);
-    win::RunDialog(box);
+    win::RunDialog(box, e.owner);
     return TRUE;
 }

@@ -18,6 +18,7 @@ struct Window {
     std::string className;
     std::string text;
     HWND parent = nullptr;
+    HWND owner = nullptr;  // top-level windows: the top-level that owns it
     std::vector<HWND> children;  // creation order
     int id = 0;
     DWORD style = 0;
@@ -38,6 +39,8 @@ struct Window {
     int rangeLow = 0, rangeHigh = 100;  // up-down controls
     HMENU menu = nullptr;            // menu bar
     HICON iconBig = nullptr, iconSmall = nullptr;
+    bool pendingFrame = false;  // top-level: placed before its frame was known
+    QRect placedFrame;          // ...at this frame, in logical pixels
     RECT normal{0, 0, 0, 0};   // restored rectangle, screen pixels
     QPointer<QWidget> peer;    // the Qt widget that shows it, if any
     QPointer<QWidget> client;  // dialogs: the client area the controls sit on
