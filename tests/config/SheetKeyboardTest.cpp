@@ -19,6 +19,10 @@ void Activate(Sheet& sheet) {
     QWidget* w = SheetWidget(sheet);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // An activation of the main window still queued from the sheet's opening
+    // comes after; the sheet, its owner's modal, takes the activation back.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([w] { return w->isActiveWindow(); }));
 }
 
 void Press(Sheet& sheet, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
