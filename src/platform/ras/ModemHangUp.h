@@ -1,0 +1,33 @@
+// Hanging up a modem once pppd has ended with it. The last close drops DTR
+// only where pppd opened the device by its name, and a modem whose stored
+// profile ignores DTR (&D0) stays off-hook whatever happens to it; so the
+// line is opened again, DTR dropped for a second, and where the modem still
+// shows a carrier, it gets the escape (+++ between guard times) and ATH0.
+#pragma once
+
+#include <string>
+
+#include "platform/clock/Clock.h"
+
+namespace ras {
+
+class ModemHangUp {
+  public:
+    // The modem's control lines and its input, as the hang-up uses them.
+    class Lines {
+      public:
+        virtual ~Lines() = default;
+        virtual bool SetDtr(bool on) = 0;  // false: the device has no DTR (a pseudo-terminal)
+        virtual bool Carrier() = 0;
+        virtual void Send(const std::string& text) = 0;
+    };
+
+    static constexpr clk::Ms kDtrLow = 1000;
+    static constexpr clk::Ms kGuard = 1200;  // longer than the modems' usual escape guard (S12=50: 1 s)
+
+    static void Run(Lines& lines, clk::Activity& activity);
+    // Opens device again and hangs its modem up, on the program's clock.
+    static void On(const std::string& device);
+};
+
+}  // namespace ras
