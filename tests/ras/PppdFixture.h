@@ -27,7 +27,7 @@ class PppdTest : public RasTest {
         m_recordDir = dir;
         setenv("FAKE_PPPD_RECORD", (m_recordDir + "/record").c_str(), 1);
         setenv("QUORLINE_TEST_PPPD", StandIn().c_str(), 1);
-        unsetenv("FAKE_PPPD_EXIT");
+        for (const char* name : {"FAKE_PPPD_EXIT", "FAKE_PPPD_SAY", "FAKE_PPPD_SILENT"}) unsetenv(name);
         ASSERT_FALSE(m_modem.device().empty());
         WritePppdPhonebook("");
     }
