@@ -17,6 +17,8 @@ purpose=${1:-test}
 # its own (every one builds the program, so every one has the run list).
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
+# tests/pppd: the real pppd in a user-mode kernel, with its fake modem and the tools it uses
+test_packages+=(user-mode-linux kmod socat python3 iproute2 procps)
 ci_packages=(desktop-file-utils appstream dpkg-dev file)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3)

@@ -264,6 +264,8 @@ TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
         // pppd's fatal error for a peers file without noauth names itself.
         {"1", ERROR_PPP_PEER_NEEDS_NOAUTH,
          "The remote system is required to authenticate itself but I couldn't find any suitable secret"},
+        // A refusal whose LCP end overtook the status.
+        {"16", ERROR_AUTHENTICATION_FAILURE, "PAP authentication failed"},
     };
     for (const auto& r : rows) {
         setenv("FAKE_PPPD_EXIT", r.status, 1);

@@ -40,6 +40,10 @@ struct MessageRow {
 };
 const MessageRow kMessages[] = {
     {"The remote system is required to authenticate itself", ERROR_PPP_PEER_NEEDS_NOAUTH},
+    // Refused by the server, whatever ends the link next (its LCP end may
+    // overtake the status).
+    {"PAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
+    {"CHAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
     {"lacks kernel support for PPP", ERROR_PPP_NO_KERNEL_SUPPORT},
     {"Couldn't open the /dev/ppp device", ERROR_PPP_NO_KERNEL_SUPPORT},
     {"privileged option", ERROR_PPP_NOT_PRIVILEGED},

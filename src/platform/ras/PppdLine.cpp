@@ -10,6 +10,7 @@
 #include "platform/ras/PppdLaunch.h"
 #include "platform/ras/ProcessIdentity.h"
 #include "platform/ras/RasErrors.h"
+#include "platform/ras/UucpLock.h"
 
 namespace ras {
 
@@ -169,7 +170,14 @@ void PppdLine::HangUp(const CallRecord& record) {
 }
 
 bool PppdLine::PortFree(const CallRecord& record) {
-    return !Holder(record).Alive();
+    if (Holder(record).Alive()) return false;
+    // A pppd whose supervisor was killed may leave the locks that name it.
+    const ProcessIdentity pppd = Kept(record, kept::kPppd);
+    for (const char* key : {kept::kLock, kept::kAliasLock}) {
+        auto it = record.kept.find(key);
+        if (it != record.kept.end() && pppd.pid > 0) UucpLock::Remove(it->second, pppd.pid);
+    }
+    return true;
 }
 
 }  // namespace ras

@@ -1,0 +1,47 @@
+#!/bin/bash
+# The first process of the user-mode kernel (uml-run.sh boots it): the
+# host's root file system read-only, tmpfs over what pppd and the line
+# write, PPP loaded; then one case of the modem line against the real pppd,
+# and the kernel powers off. QL_CASE, QL_BUILD, QL_HERE and QL_MODULES come
+# from the kernel's command line.
+export PATH=/usr/sbin:/usr/bin:/sbin:/bin
+export LC_ALL=C.UTF-8
+
+boot() {
+    mount -t proc proc /proc && mount -t sysfs sys /sys || return 1
+    mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 1777 /run/lock && mkdir -p /run/netns || return 1
+    mount -t tmpfs -o mode=1777 tmpfs /tmp || return 1
+    # Debian's own options as they stand (files the host user may not read are left out).
+    mkdir /tmp/etc-ppp && cp -r /etc/ppp/. /tmp/etc-ppp/ 2>/dev/null
+    mount -t tmpfs -o mode=755 tmpfs /etc/ppp || return 1
+    cp -r /tmp/etc-ppp/. /etc/ppp/ 2>/dev/null
+    rm -rf /tmp/etc-ppp /etc/ppp/peers/* /etc/ppp/*-secrets
+    mkdir -p /etc/ppp/peers && chown root:dip /etc/ppp/peers && chmod 2750 /etc/ppp/peers
+    mount -t devtmpfs dev /dev 2>/dev/null
+    mkdir -p /dev/pts && mount -t devpts -o newinstance,ptmxmode=666,mode=620,gid=5 devpts /dev/pts || return 1
+    [ -c /dev/ptmx ] || ln -s pts/ptmx /dev/ptmx
+    for m in lib/crc-ccitt drivers/net/slip/slhc drivers/net/ppp/ppp_generic drivers/net/ppp/ppp_async \
+             drivers/net/veth; do
+        insmod "$QL_MODULES/kernel/$m.ko" || return 1
+    done
+    ip link set lo up && ip netns add far && ip netns exec far ip link set lo up
+}
+
+if ! boot 2>&1; then
+    echo "QL-UML-NOBOOT: the set-up above failed"
+    poweroff -f
+fi
+echo QL-UML-UP
+
+# shellcheck source=tests/pppd/uml-cases.sh
+. "$QL_HERE/uml-cases.sh"
+if ( set -u; "case_$QL_CASE" ); then
+    echo QL-CASE-PASS
+else
+    echo "QL-CASE-FAIL"
+    for f in /tmp/m/far.log /tmp/m/modem.log /tmp/near.log /tmp/m/commands; do
+        [ -s "$f" ] && { echo "--- $f"; tail -30 "$f"; }
+    done
+fi
+sync
+poweroff -f
