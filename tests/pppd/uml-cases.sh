@@ -240,3 +240,11 @@ case_linked_device() {
     ip -4 addr show ppp0 | grep -q 'inet 10.64.0.2' || fail "ppp0 has gone" || return 1
     hangs_up Link && within 5 test ! -e $LOCKS/LCK..modem
 }
+
+# Not a case: bench/pppd_line.py --uml measures here (QL_BENCH: its options, commas for blanks).
+measure_line() {
+    setup || return 1
+    printf '%s' "$PASSWORD" >/tmp/password
+    # shellcheck disable=SC2086
+    python3 "$QL_HERE/../../bench/pppd_line.py" --inside-uml --build "$QL_BUILD" ${QL_BENCH//,/ }
+}

@@ -2,8 +2,9 @@
 # The first process of the user-mode kernel (uml-run.sh boots it): the
 # host's root file system read-only, tmpfs over what pppd and the line
 # write, PPP loaded; then one case of the modem line against the real pppd,
-# and the kernel powers off. QL_CASE, QL_BUILD, QL_HERE and QL_MODULES come
-# from the kernel's command line.
+# and the kernel powers off (or bench/pppd_line.py's measure: measure_line).
+# QL_CASE, QL_BUILD, QL_HERE, QL_MODULES and QL_BENCH come from the kernel's
+# command line.
 export PATH=/usr/sbin:/usr/bin:/sbin:/bin
 export LC_ALL=C.UTF-8
 
@@ -35,7 +36,9 @@ echo QL-UML-UP
 
 # shellcheck source=tests/pppd/uml-cases.sh
 . "$QL_HERE/uml-cases.sh"
-if ( set -u; "case_$QL_CASE" ); then
+run=case_$QL_CASE
+[ "$QL_CASE" = measure_line ] && run=measure_line
+if ( set -u; "$run" ); then
     echo QL-CASE-PASS
 else
     echo "QL-CASE-FAIL"

@@ -25,8 +25,10 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/console
-TMPDIR=$work HOME=$work timeout 240 $kernel mem=160M root=/dev/root rootfstype=hostfs rootflags=/ ro quiet \
-    init="$here/uml-inside.sh" QL_CASE="$case" QL_BUILD="$build" QL_HERE="$here" QL_MODULES="${modules%/}" \
+# QL_BENCH: bench/pppd_line.py's options for its measure inside; QL_UML_TIMEOUT: seconds.
+bench=${QL_BENCH:-}
+TMPDIR=$work HOME=$work timeout "${QL_UML_TIMEOUT:-240}" $kernel mem=160M root=/dev/root rootfstype=hostfs rootflags=/ ro quiet \
+    init="$here/uml-inside.sh" QL_CASE="$case" QL_BUILD="$build" QL_HERE="$here" QL_MODULES="${modules%/}" QL_BENCH="${bench// /,}" \
     con=null con0=null,fd:1 >"$out" 2>&1 </dev/null
 status=$?
 if ! grep -q '^QL-UML-UP' "$out"; then

@@ -57,7 +57,8 @@ TEST_F(ModemHangUpTest, DtrDropsForASecondAndAModemStillOnTheLineGetsTheEscapeAn
         // Counted from here, so that the clock waits for the worker's first step.
         clk::Activity counted;
         std::thread worker([&, activity = std::move(counted)]() mutable {
-            ras::ModemHangUp::Run(lines, activity);
+            clk::Wait wait;
+            ras::ModemHangUp::Run(lines, [&](long ms) { wait.For(ms, activity); });
             activity.Release();
             done = true;
         });

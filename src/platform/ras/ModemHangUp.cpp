@@ -4,6 +4,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <ctime>
+
 namespace ras {
 
 namespace {
@@ -31,15 +34,14 @@ class DeviceLines : public ModemHangUp::Lines {
 
 }  // namespace
 
-void ModemHangUp::Run(Lines& lines, clk::Activity& activity) {
-    clk::Wait wait;
+void ModemHangUp::Run(Lines& lines, const std::function<void(long)>& pause) {
     if (!lines.SetDtr(false)) return;
-    wait.For(kDtrLow, activity);
+    pause(kDtrLowMs);
     lines.SetDtr(true);
     if (!lines.Carrier()) return;
-    wait.For(kGuard, activity);
+    pause(kGuardMs);
     lines.Send("+++");
-    wait.For(kGuard, activity);
+    pause(kGuardMs);
     lines.Send("ATH0\r");
 }
 
@@ -47,8 +49,11 @@ void ModemHangUp::On(const std::string& device) {
     const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return;
     DeviceLines lines(fd);
-    clk::Activity activity;
-    Run(lines, activity);
+    Run(lines, [](long ms) {
+        timespec t{ms / 1000, (ms % 1000) * 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+    });
     close(fd);
 }
 

@@ -5,9 +5,8 @@
 // shows a carrier, it gets the escape (+++ between guard times) and ATH0.
 #pragma once
 
+#include <functional>
 #include <string>
-
-#include "platform/clock/Clock.h"
 
 namespace ras {
 
@@ -22,11 +21,13 @@ class ModemHangUp {
         virtual void Send(const std::string& text) = 0;
     };
 
-    static constexpr clk::Ms kDtrLow = 1000;
-    static constexpr clk::Ms kGuard = 1200;  // longer than the modems' usual escape guard (S12=50: 1 s)
+    static constexpr long kDtrLowMs = 1000;
+    static constexpr long kGuardMs = 1200;  // longer than the modems' usual escape guard (S12=50: 1 s)
 
-    static void Run(Lines& lines, clk::Activity& activity);
-    // Opens device again and hangs its modem up, on the program's clock.
+    // pause waits so many milliseconds.
+    static void Run(Lines& lines, const std::function<void(long)>& pause);
+    // Opens device again and hangs its modem up, in real time: the
+    // supervisor, a small program of its own, runs no clock of the program.
     static void On(const std::string& device);
 };
 
