@@ -18,6 +18,11 @@ boot() {
     cp -r /tmp/etc-ppp/. /etc/ppp/ 2>/dev/null
     rm -rf /tmp/etc-ppp /etc/ppp/peers/* /etc/ppp/*-secrets
     mkdir -p /etc/ppp/peers && chown root:dip /etc/ppp/peers && chmod 2750 /etc/ppp/peers
+    # The host's pppd is for dip alone, and hostfs asks the host whether the
+    # user who booted the kernel may run it: a copy of the kernel's own, as
+    # Debian installs it, stands over it.
+    cp /usr/sbin/pppd /run/pppd && chown root:dip /run/pppd && chmod 4754 /run/pppd &&
+        mount --bind /run/pppd /usr/sbin/pppd || return 1
     mount -t devtmpfs dev /dev 2>/dev/null
     mkdir -p /dev/pts && mount -t devpts -o newinstance,ptmxmode=666,mode=620,gid=5 devpts /dev/pts || return 1
     [ -c /dev/ptmx ] || ln -s pts/ptmx /dev/ptmx

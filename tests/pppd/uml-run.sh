@@ -19,7 +19,7 @@ skip() {
 modules=$(ls -d /usr/lib/uml/modules/*/ 2>/dev/null | head -1)
 [ -n "$modules" ] || skip "no modules under /usr/lib/uml/modules"
 for p in /usr/sbin/pppd /usr/bin/python3 /usr/sbin/ip /usr/sbin/insmod /usr/bin/setpriv; do
-    [ -x $p ] || skip "$p is missing"
+    [ -e $p ] || skip "$p is missing"  # pppd may be for dip alone: inside, root runs it
 done
 # The kernel's memory is a file under TMPDIR; its own files under HOME.
 work=$(mktemp -d)
