@@ -217,13 +217,7 @@ TEST_F(PppdTest, HangingUpEndsPppdAndFreesThePort) {
     ASSERT_TRUE(SettleUntil([&] { return !supervisor.Alive(); }));
     EXPECT_FALSE(pppd.Alive());
     ASSERT_TRUE(HangUpAndRelease(h));
-    struct stat st {};
-    EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock;
-
-    // The port is free: the entry dials and connects again.
-    HRASCONN again = 0;
-    ASSERT_EQ(Dial("Modem", &again), 0u);
-    EXPECT_EQ(Outcome(again).state, RASCS_Connected);
+    ExpectThePortFree(lock);
 }
 
 // A pppd that does not end on SIGTERM is killed past the supervisor's

@@ -78,11 +78,7 @@ TEST_F(PppdOwnership, APppdWhoseSupervisorWasKilledIsListedHungUpAndItsPortFreed
     ASSERT_TRUE(HangUpAndRelease(h));
     EXPECT_TRUE(WithinSeconds(10, [&] { return !pppd.Alive(); }));
     // pppd leaves the lock it was handed; the release removes it.
-    struct stat st {};
-    EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock;
-    HRASCONN again = 0;
-    ASSERT_EQ(Dial("Modem", &again), 0u);
-    EXPECT_EQ(Outcome(again).state, RASCS_Connected);
+    ExpectThePortFree(lock);
 }
 
 // pppd takes the lock of the name it opens the line by; a second entry on

@@ -120,6 +120,16 @@ DWORD ModemPort::Open(const std::string& device, unsigned speed) {
     return 0;
 }
 
+bool ModemPort::Await(CallProgress& progress, bool writing, clk::Ms due, Answer* why) {
+    const clk::Ms left = due - clk::Get().Now();
+    const CallProgress::Io io = left <= 0 ? CallProgress::Io::timedOut
+                                : writing ? progress.WaitWritable(m_fd, left)
+                                          : progress.WaitReadable(m_fd, left);
+    if (io == CallProgress::Io::ready) return true;
+    *why = io == CallProgress::Io::over ? Answer::over : Answer::timedOut;
+    return false;
+}
+
 bool ModemPort::NextLine(CallProgress& progress, clk::Ms due, std::string* line, Answer* why) {
     for (;;) {
         const size_t end = m_buffer.find_first_of("\r\n");
@@ -130,15 +140,7 @@ bool ModemPort::NextLine(CallProgress& progress, clk::Ms due, std::string* line,
             continue;
         }
         if (m_buffer.size() > kMaxLine) m_buffer.clear();  // not a modem's answer
-        const clk::Ms left = due - clk::Get().Now();
-        switch (left <= 0 ? CallProgress::Io::timedOut : progress.WaitReadable(m_fd, left)) {
-            case CallProgress::Io::over:
-                return *why = Answer::over, false;
-            case CallProgress::Io::timedOut:
-                return *why = Answer::timedOut, false;
-            case CallProgress::Io::ready:
-                break;
-        }
+        if (!Await(progress, false, due, why)) return false;
         char buffer[256];
         const ssize_t n = read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
@@ -158,15 +160,7 @@ bool ModemPort::Send(CallProgress& progress, const std::string& text, clk::Ms du
         }
         if (n < 0 && errno == EINTR) continue;
         if (n == 0 || errno != EAGAIN) return *why = Answer::failed, false;
-        const clk::Ms left = due - clk::Get().Now();
-        switch (left <= 0 ? CallProgress::Io::timedOut : progress.WaitWritable(m_fd, left)) {
-            case CallProgress::Io::over:
-                return *why = Answer::over, false;
-            case CallProgress::Io::timedOut:
-                return *why = Answer::timedOut, false;
-            case CallProgress::Io::ready:
-                break;
-        }
+        if (!Await(progress, true, due, why)) return false;
     }
     return true;
 }

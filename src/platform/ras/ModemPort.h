@@ -39,6 +39,8 @@ class ModemPort {
     bool HandOver();
 
   private:
+    // Waits until the line can be read (or written) before due; false with why.
+    bool Await(CallProgress& progress, bool writing, clk::Ms due, Answer* why);
     bool NextLine(CallProgress& progress, clk::Ms due, std::string* line, Answer* why);
     bool Send(CallProgress& progress, const std::string& text, clk::Ms due, Answer* why);
     DWORD TakeLocks(const std::string& device);
