@@ -70,7 +70,9 @@ provider() {
     local secret=${1:-$PASSWORD}
     secret=${secret//\\/\\\\}
     secret=${secret//\"/\\\"}
-    printf '"alice" * "%s" *\n' "$secret" >/etc/ppp/pap-secrets
+    # For the provider's name alone, as a provider's own file would be: the
+    # user's pppd finds no secret in it to check the provider with.
+    printf '"alice" farisp "%s" *\n' "$secret" >/etc/ppp/pap-secrets
     chmod 600 /etc/ppp/pap-secrets
     mkdir -p /tmp/m
     printf '115200\nlocal\nnodetach\nrequire-pap\nname\nfarisp\n10.64.0.1:10.64.0.2\nnodefaultroute\nlcp-echo-interval\n0\nlogfd\n1\n' \
