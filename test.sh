@@ -12,3 +12,5 @@ cmake --build "$build"
 # What Qt and fontconfig keep until exit is not a leak of ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 ctest --test-dir "$build" --output-on-failure --no-tests=error -j"$(nproc)" --timeout 300
+# ctest names a skipped case without its reason: the cases print it.
+grep -h '^SKIP: ' "$build/Testing/Temporary/LastTest.log" | sort | uniq -c || true

@@ -26,6 +26,8 @@ test_packages+=(adwaita-qt6)  # StyleFit measures the dialogs in its styles too
 # tests/app/DesktopSessionTest.cpp: a Wayland compositor and the toolkit's
 # plugin for it, and the bus launcher whose daemon must not be left behind.
 test_packages+=(weston qt6-wayland dbus-x11)
+# tests/pppd: the real pppd in a user-mode kernel, with its fake modem and the tools it uses
+test_packages+=(user-mode-linux kmod socat python3 iproute2 procps)
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3 time valgrind)

@@ -126,7 +126,7 @@ TEST_F(AsUserTest, TheSystemsPppdEndsWithItsSetUpTextInTheDialCyclesLogAndTakesO
     EXPECT_TRUE(program.waitForFinished(10000));
     log += program.readAll().toStdString();
     EXPECT_NE(log.find("Dialing 111 ...... \n" + text + "\n"), std::string::npos) << log;
-    EXPECT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT111"})) << log;
+    EXPECT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATE1V1Q0&C1&D2", "ATDT111"})) << log;
     std::remove(wrapper.c_str());
 }
 

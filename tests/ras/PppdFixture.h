@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <map>
@@ -27,7 +28,7 @@ class PppdTest : public RasTest {
         m_recordDir = dir;
         setenv("FAKE_PPPD_RECORD", (m_recordDir + "/record").c_str(), 1);
         setenv("QUORLINE_TEST_PPPD", StandIn().c_str(), 1);
-        unsetenv("FAKE_PPPD_EXIT");
+        for (const char* name : {"FAKE_PPPD_EXIT", "FAKE_PPPD_SAY", "FAKE_PPPD_SILENT"}) unsetenv(name);
         ASSERT_FALSE(m_modem.device().empty());
         WritePppdPhonebook("");
     }
@@ -77,6 +78,15 @@ class PppdTest : public RasTest {
             if (State(h) == -1) return true;
         }
         return false;
+    }
+
+    // After a hang-up: the lock is gone and the entry dials and connects again.
+    void ExpectThePortFree(const std::string& lock) {
+        struct stat st {};
+        EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock;
+        HRASCONN again = 0;
+        ASSERT_EQ(Dial("Modem", &again), 0u);
+        EXPECT_EQ(Outcome(again).state, RASCS_Connected);
     }
 
     // What the stand-in wrote down: each "key value" line.

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@ TEST_F(PppdTest, EachResultOfTheModemComesBackAsItsCode) {
         {"101", "BUSY", ERROR_LINE_BUSY},           {"102", "NO DIALTONE", ERROR_NO_DIALTONE},
         {"103", "NO DIAL TONE", ERROR_NO_DIALTONE}, {"104", "NO ANSWER", ERROR_NO_ANSWER},
         {"105", "NO CARRIER", ERROR_NO_ANSWER},     {"106", "ERROR", ERROR_HARDWARE_FAILURE},
+        {"107", "DELAYED", ERROR_NO_ANSWER},
     };
     for (const auto& r : rows) m_modem.SetResult(r.number, r.result);
     for (const auto& r : rows) {
@@ -45,7 +47,7 @@ TEST_F(PppdTest, EachResultOfTheModemComesBackAsItsCode) {
     ASSERT_EQ(commands.size(), 2 * std::size(rows));
     EXPECT_EQ(commands[0], "AT&F E1");
     EXPECT_EQ(commands[1], "ATDT101");
-    EXPECT_EQ(commands.back(), "ATDT106");
+    EXPECT_EQ(commands.back(), "ATDT107");
 }
 
 TEST_F(PppdTest, AModemThatDoesNotTakeItsSetUpIsAHardwareFailure) {
@@ -67,7 +69,9 @@ TEST_F(PppdTest, AModemThatDoesNotTakeItsSetUpIsAHardwareFailure) {
     }
 }
 
-TEST_F(PppdTest, SilenceAfterTheDialTimesOutAtTheAnswerLimit) {
+// The modem's own wait for a carrier outlasted the answer limit: nobody
+// answered, as the modem says NO ANSWER.
+TEST_F(PppdTest, SilenceAfterTheDialIsNoAnswerAtTheAnswerLimit) {
     m_modem.SetResult("555-0100", "");
     HRASCONN h = 0;
     ASSERT_EQ(Dial("Modem", &h), 0u);
@@ -76,7 +80,29 @@ TEST_F(PppdTest, SilenceAfterTheDialTimesOutAtTheAnswerLimit) {
     m_clock->Advance(29999);
     EXPECT_EQ(NotesOf(h).back().error, 0u);
     m_clock->Advance(1);
-    EXPECT_EQ(Outcome(h).error, ERROR_REQUEST_TIMEOUT);
+    EXPECT_EQ(Outcome(h).error, ERROR_NO_ANSWER);
+}
+
+// A line that takes nothing (its output stopped, as under flow control)
+// holds the call only for the command's limit, or until it is hung up.
+TEST_F(PppdTest, AModemThatTakesNothingHoldsTheCallOnlyUntilTheLimitOrAHangUp) {
+    const int stopped = open(m_modem.device().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(stopped, 0);
+    ASSERT_EQ(tcflow(stopped, TCOOFF), 0);
+    HRASCONN h = 0;
+    ASSERT_EQ(Dial("Modem", &h), 0u);
+    ASSERT_TRUE(SettleUntil([&] { return State(h) == RASCS_PortOpened; }));
+    m_clock->Advance(4999);
+    EXPECT_EQ(NotesOf(h).back().error, 0u);
+    m_clock->Advance(1);
+    EXPECT_EQ(Outcome(h).error, ERROR_HARDWARE_FAILURE);
+    ASSERT_TRUE(HangUpAndRelease(h));
+
+    ASSERT_EQ(Dial("Modem", &h), 0u);
+    ASSERT_TRUE(SettleUntil([&] { return State(h) == RASCS_PortOpened; }));
+    EXPECT_TRUE(HangUpAndRelease(h));
+    EXPECT_TRUE(m_modem.Commands().empty());
+    close(stopped);
 }
 
 // A connect hands the line to pppd; the password reaches it only through
@@ -116,6 +142,8 @@ TEST_F(PppdTest, AConnectBringsTheLinkUpThroughPppdWithThePasswordOnlyOnItsPipe)
     EXPECT_EQ(args[2], "file");
     EXPECT_EQ(args[3], "/proc/" + std::to_string(Kept(h, ras::kept::kSupervisor).pid) + "/fd/3");
     EXPECT_EQ(args[4], "nodetach");
+    // The log reaches the supervisor whatever an options file says (nolog, logfile).
+    EXPECT_EQ(std::vector<std::string>(args.end() - 2, args.end()), (std::vector<std::string>{"logfd", "1"}));
     std::string options;
     for (auto [it, end] = record.equal_range("option"); it != end; ++it) options += it->second + "\n";
     EXPECT_NE(options.find("user \"alice\""), std::string::npos) << options;
@@ -189,13 +217,7 @@ TEST_F(PppdTest, HangingUpEndsPppdAndFreesThePort) {
     ASSERT_TRUE(SettleUntil([&] { return !supervisor.Alive(); }));
     EXPECT_FALSE(pppd.Alive());
     ASSERT_TRUE(HangUpAndRelease(h));
-    struct stat st {};
-    EXPECT_NE(lstat(lock.c_str(), &st), 0) << lock;
-
-    // The port is free: the entry dials and connects again.
-    HRASCONN again = 0;
-    ASSERT_EQ(Dial("Modem", &again), 0u);
-    EXPECT_EQ(Outcome(again).state, RASCS_Connected);
+    ExpectThePortFree(lock);
 }
 
 // A pppd that does not end on SIGTERM is killed past the supervisor's
@@ -221,6 +243,7 @@ TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
     struct Row {
         const char* status;
         DWORD code;
+        const char* said = "";
     };
     const Row rows[] = {
         {"19", ERROR_AUTHENTICATION_FAILURE},
@@ -232,9 +255,15 @@ TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
         {"3", ERROR_PPP_NOT_PRIVILEGED},
         {"11", ERROR_PPP_PEER_NEEDS_NOAUTH},
         {"1", ERROR_PPP_FAILED},
+        // pppd's fatal error for a peers file without noauth names itself.
+        {"1", ERROR_PPP_PEER_NEEDS_NOAUTH,
+         "The remote system is required to authenticate itself but I couldn't find any suitable secret"},
+        // A refusal whose LCP end overtook the status.
+        {"16", ERROR_AUTHENTICATION_FAILURE, "PAP authentication failed"},
     };
     for (const auto& r : rows) {
         setenv("FAKE_PPPD_EXIT", r.status, 1);
+        setenv("FAKE_PPPD_SAY", r.said, 1);
         HRASCONN h = 0;
         ASSERT_EQ(Dial("Modem", &h), 0u);
         const Note last = Outcome(h);
@@ -246,6 +275,7 @@ TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
     EXPECT_NE(ErrorText(ERROR_PPP_NO_KERNEL_SUPPORT).find("kernel"), std::string::npos);
     EXPECT_NE(ErrorText(ERROR_PPP_PEER_NEEDS_NOAUTH).find("noauth"), std::string::npos);
 
+    unsetenv("FAKE_PPPD_SAY");
     // A pppd that cannot be run at all.
     setenv("QUORLINE_TEST_PPPD", "/nonexistent/pppd", 1);
     HRASCONN h = 0;

@@ -29,13 +29,14 @@ TEST(PppdPhonebookTest, ReadsTheEntriesWithDefaultsAndSkipsWhatDoesNotParse) {
     EXPECT_EQ(home.entry.name, "Home");
     EXPECT_EQ(home.device, "/dev/ttyACM0");
     EXPECT_EQ(home.peer, "myisp");
-    EXPECT_EQ(home.init, "AT+CGDCONT=1,\"IP\",\"apn\";+CFUN=1");
+    EXPECT_EQ(home.init, std::vector<std::string>{"AT+CGDCONT=1,\"IP\",\"apn\";+CFUN=1"});
     EXPECT_EQ(home.dial, "ATDT");
     EXPECT_EQ(home.entry.number, "0W(01) 555-0100,,*70#");
     EXPECT_EQ(home.answerLimit, 45000);
     EXPECT_EQ(home.speed, 115200u);
     EXPECT_EQ(entries[1].entry.name, "Work");
-    EXPECT_EQ(entries[1].init, "ATZ");
+    // The default: the stored profile, then what the dialogue relies on.
+    EXPECT_EQ(entries[1].init, (std::vector<std::string>{"ATZ", "ATE1V1Q0&C1&D2"}));
     std::vector<std::string> lines;
     for (const auto& p : problems) lines.push_back(p.substr(0, p.find(':')));
     EXPECT_EQ(lines, (std::vector<std::string>{"line 7", "line 8", "line 9", "line 13",

@@ -20,6 +20,9 @@
 
 namespace {
 
+// The default set-up after the stored profile.
+const char kSetUp[] = "ATE1V1Q0&C1&D2";
+
 class PppdDialCycle : public testing::Test {
   protected:
     void SetUp() override {
@@ -133,7 +136,8 @@ TEST_F(PppdDialCycle, ABusyModemRedialsTheNextNumberAndAConnectIsLogged) {
         EXPECT_TRUE(s.TimerRunning(4));
         ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 31000));
         ASSERT_TRUE(RunUntilLog(s, "Connected to Internet.")) << testing::PrintToString(m_modem.Commands());
-        EXPECT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT222", "ATZ", "ATDT111"}));
+        EXPECT_EQ(m_modem.Commands(),
+                  (std::vector<std::string>{"ATZ", kSetUp, "ATDT222", "ATZ", kSetUp, "ATDT111"}));
         HRASCONN h = 0;
         RASCONN conn{};
         conn.dwSize = sizeof conn;
@@ -209,9 +213,9 @@ TEST_F(PppdDialCycle, TheTimeLimitGivesUpASilentModemAndTheNextNumberIsDialled) 
         ASSERT_TRUE(s.AdvanceUntilLog("Dialing 222", 1000));
         // The dial has reached the modem before the clock runs on.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (m_modem.Commands().size() < 2 && std::chrono::steady_clock::now() < limit)
+        while (m_modem.Commands().size() < 3 && std::chrono::steady_clock::now() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        ASSERT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", "ATDT222"}));
+        ASSERT_EQ(m_modem.Commands(), (std::vector<std::string>{"ATZ", kSetUp, "ATDT222"}));
         ASSERT_TRUE(s.AdvanceUntilLog("Time out.\r\n", 21000)) << s.Log();
         EXPECT_EQ(s.Log().find("There is no answer."), std::string::npos);
         ASSERT_TRUE(s.AdvanceUntilLog("Dialing 111", 31000)) << s.Log();

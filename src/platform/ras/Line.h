@@ -54,6 +54,8 @@ class CallProgress {
     // clock past a limit.
     enum class Io { ready, timedOut, over };
     virtual Io WaitReadable(int fd, clk::Ms limit) = 0;
+    // The same, until fd can be written.
+    virtual Io WaitWritable(int fd, clk::Ms limit) = 0;
     // Waits until the call's record, which a process of the line's own may
     // write too, satisfies done; false when the call is over. Woken by the
     // folder's watch, not by the clock.

@@ -1,13 +1,16 @@
 #include "platform/ras/ModemPort.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/ras/DeviceHolders.h"
 #include "platform/ras/UucpLock.h"
 
 namespace ras {
@@ -55,15 +58,47 @@ ModemPort::~ModemPort() {
         ioctl(m_fd, TIOCNXCL);
         close(m_fd);
     }
-    if (!m_lock.empty()) UucpLock::Remove(m_lock, getpid());
+    for (const auto& lock : m_locks) UucpLock::Remove(lock, getpid());
+}
+
+DWORD ModemPort::TakeLocks(const std::string& device) {
+    for (const auto& lock : UucpLock::PathsFor(device)) {
+        UucpLock::Holder holder;
+        switch (UucpLock::Take(lock, &holder)) {
+            case UucpLock::Taken::yes:
+                m_locks.push_back(lock);
+                continue;
+            case UucpLock::Taken::held:
+                std::fprintf(stderr, "quorline: %s is in use: its lock %s names %s\n", device.c_str(),
+                             lock.c_str(), DeviceHolders::Describe(holder.pid).c_str());
+                return ERROR_PORT_ALREADY_OPEN;
+            case UucpLock::Taken::stale: {
+                const passwd* pw = getpwuid(holder.owner);
+                const std::string owner = pw ? pw->pw_name : "uid " + std::to_string(holder.owner);
+                std::fprintf(stderr,
+                             "quorline: the lock %s of %s is left over from a program that has ended; it "
+                             "belongs to the user %s: root must remove it\n",
+                             lock.c_str(), device.c_str(), owner.c_str());
+                return ERROR_PORT_STALE_LOCK;
+            }
+        }
+    }
+    return 0;
 }
 
 DWORD ModemPort::Open(const std::string& device, unsigned speed) {
-    const std::string lock = UucpLock::PathFor(device);
-    if (!UucpLock::Take(lock)) return ERROR_PORT_ALREADY_OPEN;
-    m_lock = lock;
+    if (DWORD e = TakeLocks(device)) return e;
+    // Another program that holds the device open without a lock (a modem
+    // manager probing it) would answer in our dialogue.
+    if (const pid_t other = DeviceHolders::Find(device)) {
+        std::fprintf(stderr, "quorline: %s is open in %s\n", device.c_str(),
+                     DeviceHolders::Describe(other).c_str());
+        return ERROR_PORT_ALREADY_OPEN;
+    }
     // Non-blocking: the open must not wait for a carrier.
     m_fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0 && errno == EBUSY)
+        std::fprintf(stderr, "quorline: %s is held open by another program\n", device.c_str());
     if (m_fd < 0) return OpenError(errno);
     if (!isatty(m_fd)) return ERROR_DEVICE_DOES_NOT_EXIST;
     if (ioctl(m_fd, TIOCEXCL) != 0) return OpenError(errno);
@@ -85,6 +120,16 @@ DWORD ModemPort::Open(const std::string& device, unsigned speed) {
     return 0;
 }
 
+bool ModemPort::Await(CallProgress& progress, bool writing, clk::Ms due, Answer* why) {
+    const clk::Ms left = due - clk::Get().Now();
+    const CallProgress::Io io = left <= 0 ? CallProgress::Io::timedOut
+                                : writing ? progress.WaitWritable(m_fd, left)
+                                          : progress.WaitReadable(m_fd, left);
+    if (io == CallProgress::Io::ready) return true;
+    *why = io == CallProgress::Io::over ? Answer::over : Answer::timedOut;
+    return false;
+}
+
 bool ModemPort::NextLine(CallProgress& progress, clk::Ms due, std::string* line, Answer* why) {
     for (;;) {
         const size_t end = m_buffer.find_first_of("\r\n");
@@ -95,15 +140,7 @@ bool ModemPort::NextLine(CallProgress& progress, clk::Ms due, std::string* line,
             continue;
         }
         if (m_buffer.size() > kMaxLine) m_buffer.clear();  // not a modem's answer
-        const clk::Ms left = due - clk::Get().Now();
-        switch (left <= 0 ? CallProgress::Io::timedOut : progress.WaitReadable(m_fd, left)) {
-            case CallProgress::Io::over:
-                return *why = Answer::over, false;
-            case CallProgress::Io::timedOut:
-                return *why = Answer::timedOut, false;
-            case CallProgress::Io::ready:
-                break;
-        }
+        if (!Await(progress, false, due, why)) return false;
         char buffer[256];
         const ssize_t n = read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
@@ -114,19 +151,27 @@ bool ModemPort::NextLine(CallProgress& progress, clk::Ms due, std::string* line,
     }
 }
 
-ModemPort::Answer ModemPort::Command(CallProgress& progress, const std::string& command, clk::Ms limit,
-                                     const char* const* finals, std::string* answer) {
-    const std::string text = command + "\r";
-    m_buffer.clear();
-    tcflush(m_fd, TCIFLUSH);
+bool ModemPort::Send(CallProgress& progress, const std::string& text, clk::Ms due, Answer* why) {
     for (size_t done = 0; done < text.size();) {
         const ssize_t n = write(m_fd, text.data() + done, text.size() - done);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return Answer::failed;
-        done += static_cast<size_t>(n);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) return *why = Answer::failed, false;
+        if (!Await(progress, true, due, why)) return false;
     }
+    return true;
+}
+
+ModemPort::Answer ModemPort::Command(CallProgress& progress, const std::string& command, clk::Ms limit,
+                                     const char* const* finals, std::string* answer) {
+    m_buffer.clear();
+    tcflush(m_fd, TCIFLUSH);
     const clk::Ms due = clk::Get().Now() + limit;
     Answer why = Answer::failed;
+    if (!Send(progress, command + "\r", due, &why)) return why;
     std::string line;
     while (NextLine(progress, due, &line, &why)) {
         for (const char* const* f = finals; *f; ++f) {

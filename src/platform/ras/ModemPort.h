@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/ras/Line.h"
 
@@ -21,11 +22,14 @@ class ModemPort {
     // 0, or the code that says why the device cannot be used.
     DWORD Open(const std::string& device, unsigned speed);
     int fd() const { return m_fd; }
-    const std::string& lockPath() const { return m_lock; }
+    // The device's locks (UucpLock::PathsFor), held by this process.
+    const std::vector<std::string>& locks() const { return m_locks; }
 
     // Sends a command (CR added) and reads the modem's lines until one of
     // final answers: *answer is that line. Echo, blank lines and other
-    // lines (RING) are passed over.
+    // lines (RING) are passed over. The limit and a hang-up hold for the
+    // sending too: a line that takes nothing (a terminal another program
+    // holds, flow control) must not keep the call.
     enum class Answer { got, timedOut, over, failed };
     Answer Command(CallProgress& progress, const std::string& command, clk::Ms limit,
                    const char* const* finals, std::string* answer);
@@ -35,10 +39,14 @@ class ModemPort {
     bool HandOver();
 
   private:
+    // Waits until the line can be read (or written) before due; false with why.
+    bool Await(CallProgress& progress, bool writing, clk::Ms due, Answer* why);
     bool NextLine(CallProgress& progress, clk::Ms due, std::string* line, Answer* why);
+    bool Send(CallProgress& progress, const std::string& text, clk::Ms due, Answer* why);
+    DWORD TakeLocks(const std::string& device);
 
     int m_fd = -1;
-    std::string m_lock;
+    std::vector<std::string> m_locks;
     std::string m_buffer;
 };
 

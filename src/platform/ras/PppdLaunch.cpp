@@ -32,6 +32,24 @@ const ExitRow kExits[] = {
     {19, ERROR_AUTHENTICATION_FAILURE},
 };
 
+// pppd's own messages that say more than its exit status: it exits with 1
+// (a fatal error) for options it refuses once the peers file is read.
+struct MessageRow {
+    const char* text;
+    DWORD code;
+};
+const MessageRow kMessages[] = {
+    {"The remote system is required to authenticate itself", ERROR_PPP_PEER_NEEDS_NOAUTH},
+    // Refused by the server, whatever ends the link next (its LCP end may
+    // overtake the status).
+    {"PAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
+    {"CHAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
+    {"lacks kernel support for PPP", ERROR_PPP_NO_KERNEL_SUPPORT},
+    {"Couldn't open the /dev/ppp device", ERROR_PPP_NO_KERNEL_SUPPORT},
+    {"privileged option", ERROR_PPP_NOT_PRIVILEGED},
+    {"requires root privilege", ERROR_PPP_NOT_PRIVILEGED},
+};
+
 std::string Folder(const std::string& path) {
     return path.substr(0, path.find_last_of('/'));
 }
@@ -68,8 +86,10 @@ std::string PppdOptionsText(const std::string& user, const std::string& password
 
 std::vector<std::string> PppdArguments(const std::string& peer, const std::string& options) {
     // "call" first, so that what follows overrides the provider's file; a
-    // short link termination, so that a hang-up ends pppd within a second.
-    return {"call", peer, "file", options, "nodetach", "lcp-max-terminate", "1"};
+    // short link termination, so that a hang-up ends pppd within a second;
+    // the log to the supervisor last, over a "nolog" or "logfile" in any
+    // options file.
+    return {"call", peer, "file", options, "nodetach", "lcp-max-terminate", "1", "logfd", "1"};
 }
 
 std::string PppdProgram() {
@@ -89,15 +109,29 @@ std::string SupervisorProgram() {
     return here + "/quorline-ppp-supervisor";
 }
 
-DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
-                       const std::string& lockPath, const std::string& peer, const std::string& optionsText) {
-    int pipeFds[2];
-    if (pipe2(pipeFds, O_CLOEXEC) != 0) return ERROR_SUPERVISOR_CANNOT_RUN;
-    // Above the descriptors the child's are moved to, so none is overwritten.
-    const int readEnd = fcntl(pipeFds[0], F_DUPFD_CLOEXEC, 10);
-    close(pipeFds[0]);
-    pipeFds[0] = readEnd;
-    if (readEnd < 0) {
+namespace {
+
+// A pipe whose read end is above the descriptors the child's are moved to,
+// so that none is overwritten; false when there is none.
+bool HighPipe(int fds[2]) {
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const int readEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 10);
+    close(fds[0]);
+    fds[0] = readEnd;
+    if (readEnd >= 0) return true;
+    close(fds[1]);
+    return false;
+}
+
+}  // namespace
+
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, const std::string& devicePath,
+                       const std::vector<std::string>& locks, const std::string& peer,
+                       const std::string& optionsText, int* owner) {
+    int pipeFds[2], ownerFds[2];
+    if (!HighPipe(pipeFds)) return ERROR_SUPERVISOR_CANNOT_RUN;
+    if (!HighPipe(ownerFds)) {
+        close(pipeFds[0]);
         close(pipeFds[1]);
         return ERROR_SUPERVISOR_CANNOT_RUN;
     }
@@ -107,22 +141,26 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
     close(pipeFds[1]);
     if (!written) {
         close(pipeFds[0]);
+        close(ownerFds[0]);
+        close(ownerFds[1]);
         return ERROR_SUPERVISOR_CANNOT_RUN;
     }
     char handleText[16];
     std::snprintf(handleText, sizeof handleText, "%08x", handle);
-    std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText, lockPath,
-                                     PppdProgram(),       peer};
+    std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText,
+                                     PppdProgram(),       peer,        devicePath};
+    args.insert(args.end(), locks.begin(), locks.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, device, 0);
+    posix_spawn_file_actions_adddup2(&actions, fd, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], kOptionsFd);
+    posix_spawn_file_actions_adddup2(&actions, ownerFds[0], kOwnerFd);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // A session of its own: the link outlives this process and its terminal.
@@ -132,10 +170,13 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     close(pipeFds[0]);
+    close(ownerFds[0]);
     if (rc != 0) {
+        close(ownerFds[1]);
         std::fprintf(stderr, "quorline: cannot start %s: %s\n", argv[0], std::strerror(rc));
         return ERROR_SUPERVISOR_CANNOT_RUN;
     }
+    *owner = ownerFds[1];
     // Reaped as it ends while this process runs; later it belongs to init.
     std::thread([pid] {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -144,8 +185,15 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int devi
     return 0;
 }
 
-DWORD PppdExitCode(const std::string& status) {
+DWORD PppdMessageCode(const std::string& line) {
+    for (const auto& row : kMessages)
+        if (line.find(row.text) != std::string::npos) return row.code;
+    return 0;
+}
+
+DWORD PppdExitCode(const std::string& status, DWORD cause) {
     if (status.rfind("exec:", 0) == 0) return ERROR_PPP_CANNOT_RUN;
+    if (cause) return cause;
     int n = -1;
     std::from_chars(status.data(), status.data() + status.size(), n);
     for (const auto& row : kExits)

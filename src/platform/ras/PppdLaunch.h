@@ -20,6 +20,8 @@ inline constexpr const char* kPppd = "ppp.pppd";              // pppd's ProcessI
 inline constexpr const char* kAddress = "ppp.address";        // the local IP address: the link is up
 inline constexpr const char* kExit = "ppp.exit";              // pppd's exit status, or "exec:ERRNO"
 inline constexpr const char* kLock = "ppp.lock";              // the device's UUCP lock
+inline constexpr const char* kAliasLock = "ppp.lock.alias";   // the lock of the name given, where it differs
+inline constexpr const char* kCause = "ppp.cause";            // the code pppd's own message names
 }  // namespace kept
 
 // pppd's own option syntax: a quoted word with \, " and control bytes escaped.
@@ -30,8 +32,10 @@ std::string PppdOptionsText(const std::string& user, const std::string& password
 // from. Not /dev/fd/N: pppd is set-user-id and opens the file as the user,
 // who may not open its /proc/self; the supervisor's /proc/PID/fd/N he may.
 std::vector<std::string> PppdArguments(const std::string& peer, const std::string& options);
-// The descriptor of the options pipe in the supervisor.
+// The descriptors of the options pipe, and of the pipe whose other end the
+// dialling process holds, in the supervisor.
 inline constexpr int kOptionsFd = 3;
+inline constexpr int kOwnerFd = 4;
 
 // The pppd to run: the system's, or the one QUORLINE_TEST_PPPD names (tests).
 std::string PppdProgram();
@@ -39,12 +43,17 @@ std::string PppdProgram();
 std::string SupervisorProgram();
 
 // Starts the supervisor for the call handle of the state folder, with the
-// device as its standard input and the options on a pipe. 0 or a code.
-DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int device,
-                       const std::string& lockPath, const std::string& peer, const std::string& optionsText);
+// device (open as fd, named devicePath) as its standard input and the
+// options on a pipe. 0 or a code; *owner is the end of the pipe that tells
+// the supervisor this process has gone, to be closed once the link is up.
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, const std::string& devicePath,
+                       const std::vector<std::string>& locks, const std::string& peer,
+                       const std::string& optionsText, int* owner);
 
+// The code that a line of pppd's log names as the cause of its end, or 0.
+DWORD PppdMessageCode(const std::string& line);
 // The code of a call that pppd ended (status from kept::kExit) before the
-// link came up.
-DWORD PppdExitCode(const std::string& status);
+// link came up; cause is the code its messages named (kept::kCause), or 0.
+DWORD PppdExitCode(const std::string& status, DWORD cause = 0);
 
 }  // namespace ras

@@ -1,13 +1,16 @@
 #include "platform/ras/PppdLine.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/ras/ModemPort.h"
 #include "platform/ras/PppdLaunch.h"
 #include "platform/ras/ProcessIdentity.h"
 #include "platform/ras/RasErrors.h"
+#include "platform/ras/UucpLock.h"
 
 namespace ras {
 
@@ -18,8 +21,8 @@ namespace {
 constexpr clk::Ms kInitLimit = 5000;
 
 const char* const kInitFinals[] = {"OK", "ERROR", nullptr};
-const char* const kDialFinals[] = {"CONNECT",   "BUSY",       "NO DIALTONE", "NO DIAL TONE",
-                                   "NO ANSWER", "NO CARRIER", "ERROR",       nullptr};
+const char* const kDialFinals[] = {"CONNECT",    "BUSY",  "NO DIALTONE", "NO DIAL TONE", "NO ANSWER",
+                                   "NO CARRIER", "ERROR", "DELAYED",     nullptr};
 
 struct DialResult {
     const char* word;
@@ -33,6 +36,7 @@ const DialResult kDialResults[] = {
     {"NO ANSWER", ERROR_NO_ANSWER},
     {"NO CARRIER", ERROR_NO_ANSWER},  // before a connect: nobody came on the line
     {"ERROR", ERROR_HARDWARE_FAILURE},
+    {"DELAYED", ERROR_NO_ANSWER},  // the modem holds back a redial of a number nobody answered
 };
 
 DWORD DialCode(const std::string& answer) {
@@ -40,6 +44,13 @@ DWORD DialCode(const std::string& answer) {
         if (answer.rfind(r.word, 0) == 0) return r.code;
     return ERROR_HARDWARE_FAILURE;
 }
+
+struct UniqueFd {
+    int fd = -1;
+    ~UniqueFd() {
+        if (fd >= 0) close(fd);
+    }
+};
 
 class PppdCall : public LineCall {
   public:
@@ -58,14 +69,16 @@ class PppdCall : public LineCall {
         if (!p.Reach(RASCS_PortOpened)) return ERROR_USER_DISCONNECTION;
 
         std::string answer;
-        switch (modem.Command(p, m_entry.init, kInitLimit, kInitFinals, &answer)) {
-            case ModemPort::Answer::over:
-                return ERROR_USER_DISCONNECTION;
-            case ModemPort::Answer::got:
-                if (answer.rfind("OK", 0) == 0) break;
-                [[fallthrough]];
-            default:
-                return ERROR_HARDWARE_FAILURE;  // no answer to init, or ERROR
+        for (const auto& init : m_entry.init) {
+            switch (modem.Command(p, init, kInitLimit, kInitFinals, &answer)) {
+                case ModemPort::Answer::over:
+                    return ERROR_USER_DISCONNECTION;
+                case ModemPort::Answer::got:
+                    if (answer.rfind("OK", 0) == 0) continue;
+                    [[fallthrough]];
+                default:
+                    return ERROR_HARDWARE_FAILURE;  // no answer to init, or ERROR
+            }
         }
         if (!p.Reach(RASCS_ConnectDevice)) return ERROR_USER_DISCONNECTION;
         switch (
@@ -73,7 +86,7 @@ class PppdCall : public LineCall {
             case ModemPort::Answer::over:
                 return ERROR_USER_DISCONNECTION;
             case ModemPort::Answer::timedOut:
-                return ERROR_REQUEST_TIMEOUT;
+                return ERROR_NO_ANSWER;  // the modem's own wait for a carrier outlasted ours
             case ModemPort::Answer::failed:
                 return ERROR_HARDWARE_FAILURE;
             case ModemPort::Answer::got:
@@ -83,11 +96,16 @@ class PppdCall : public LineCall {
         if (!p.Reach(RASCS_DeviceConnected) || !p.Reach(RASCS_AllDevicesConnected))
             return ERROR_USER_DISCONNECTION;
 
-        // pppd's lock holds pppd's id from here; the supervisor drops it.
+        // pppd's locks hold pppd's id from here; the supervisor drops them.
         if (!modem.HandOver()) return ERROR_HARDWARE_FAILURE;
-        p.Keep(kept::kLock, modem.lockPath());
-        if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), modem.fd(), modem.lockPath(), m_entry.peer,
-                                       PppdOptionsText(m_request.user, m_request.password)))
+        p.Keep(kept::kLock, modem.locks().front());
+        if (modem.locks().size() > 1) p.Keep(kept::kAliasLock, modem.locks()[1]);
+        // The supervisor ends pppd if this process ends before the link is
+        // up: it holds the other end of this pipe.
+        UniqueFd owner;
+        if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), modem.fd(), m_entry.device, modem.locks(),
+                                       m_entry.peer, PppdOptionsText(m_request.user, m_request.password),
+                                       &owner.fd))
             return e;
         if (!p.Reach(RASCS_Authenticate)) return ERROR_USER_DISCONNECTION;
         CallRecord outcome;
@@ -99,8 +117,10 @@ class PppdCall : public LineCall {
         // pppd may already have ended when the record is read: after its
         // address line that is a drop, not a link that is up.
         if (outcome.kept.count(kept::kExit))
-            return outcome.kept.count(kept::kAddress) ? ERROR_PORT_DISCONNECTED
-                                                      : PppdExitCode(outcome.kept[kept::kExit]);
+            return outcome.kept.count(kept::kAddress)
+                       ? ERROR_PORT_DISCONNECTED
+                       : PppdExitCode(outcome.kept[kept::kExit],
+                                      std::strtoul(outcome.kept[kept::kCause].c_str(), nullptr, 10));
         return p.Reach(RASCS_Authenticated) ? 0 : ERROR_USER_DISCONNECTION;
     }
 
@@ -109,9 +129,17 @@ class PppdCall : public LineCall {
     DialRequest m_request;
 };
 
-ProcessIdentity SupervisorOf(const CallRecord& record) {
-    auto it = record.kept.find(kept::kSupervisor);
+ProcessIdentity Kept(const CallRecord& record, const char* key) {
+    auto it = record.kept.find(key);
     return it == record.kept.end() ? ProcessIdentity{} : ProcessIdentity::Parse(it->second);
+}
+
+// The process that holds the line: the supervisor, or pppd where the
+// supervisor has gone (killed) and pppd runs on.
+ProcessIdentity Holder(const CallRecord& record) {
+    const ProcessIdentity supervisor = Kept(record, kept::kSupervisor);
+    if (supervisor.Alive()) return supervisor;
+    return Kept(record, kept::kPppd);
 }
 
 }  // namespace
@@ -130,18 +158,26 @@ std::unique_ptr<LineCall> PppdLine::Place(const DialRequest& request, const Phon
 }
 
 bool PppdLine::LineUp(const CallRecord& record) {
-    return SupervisorOf(record).Alive();
+    return Holder(record).Alive();
 }
 
 void PppdLine::HangUp(const CallRecord& record) {
     // The supervisor ends pppd (SIGTERM, then SIGKILL past a bound) and
     // then itself; a supervisor that has not yet written itself down sees
-    // the hang-up in the record and never starts pppd.
-    SupervisorOf(record).Signal(SIGTERM);
+    // the hang-up in the record and never starts pppd. Without it, pppd
+    // (whose real user is ours) gets the SIGTERM, and removes its lock.
+    Holder(record).Signal(SIGTERM);
 }
 
 bool PppdLine::PortFree(const CallRecord& record) {
-    return !SupervisorOf(record).Alive();
+    if (Holder(record).Alive()) return false;
+    // A pppd whose supervisor was killed may leave the locks that name it.
+    const ProcessIdentity pppd = Kept(record, kept::kPppd);
+    for (const char* key : {kept::kLock, kept::kAliasLock}) {
+        auto it = record.kept.find(key);
+        if (it != record.kept.end() && pppd.pid > 0) UucpLock::Remove(it->second, pppd.pid);
+    }
+    return true;
 }
 
 }  // namespace ras

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/ras/PhonebookText.h"
 
@@ -12,7 +13,10 @@ const char* const kPppdFirstPhonebook =
     "# The modem line: one section per phonebook entry, in phonebook order.\n"
     "#   device       the modem, for example /dev/ttyS0 or /dev/ttyACM0\n"
     "#   speed        of the port (default 115200)\n"
-    "#   init         the modem's set-up string, answered with OK (default ATZ)\n"
+    "#   init         the modem's set-up string, answered with OK; a second init line\n"
+    "#                is sent after the first (default ATZ, then ATE1V1Q0&C1&D2: the\n"
+    "#                stored profile, then echo, word answers and carrier and DTR\n"
+    "#                followed, which the dialogue and the hang-up rely on)\n"
     "#   dial         put before the number (default ATDT)\n"
     "#   number       dialled when the call gives none\n"
     "#   peer         the provider's options file under /etc/ppp/peers, for pppd call\n"
@@ -22,6 +26,7 @@ const char* const kPppdFirstPhonebook =
     "# [My Provider]\n"
     "# device = /dev/ttyS0\n"
     "# init = ATZ\n"
+    "# init = ATE1V1Q0&C1&D2\n"
     "# number = 555-0100\n"
     "# peer = myprovider\n";
 
@@ -47,7 +52,13 @@ bool Apply(PppdEntry* e, const std::string& key, const std::string& value, std::
         e->speed = speed;
     } else if (key == "init" || key == "dial") {
         if (!CheckModemString(value, why)) return *why = key + ": " + *why, false;
-        (key == "init" ? e->init : e->dial) = value;
+        if (key == "dial") {
+            e->dial = value;
+        } else {
+            // The file's own set-up replaces the default whole.
+            if (!std::exchange(e->initGiven, true)) e->init.clear();
+            e->init.push_back(value);
+        }
     } else if (key == "number") {
         if (value.size() > RAS_MaxPhoneNumber)
             return *why = "the number is longer than 128 characters", false;

@@ -4,7 +4,8 @@
 //   [My Provider]
 //   device = /dev/ttyS0     ; the modem
 //   speed = 115200          ; of the port
-//   init = ATZ              ; the modem's set-up string, answered with OK
+//   init = ATZ              ; the modem's set-up strings, each answered with OK
+//   init = ATE1V1Q0&C1&D2   ;   (these two are the default)
 //   dial = ATDT             ; put before the number
 //   number = 555-0100       ; dialled when the call gives no number
 //   peer = provider         ; the options file /etc/ppp/peers/provider
@@ -22,7 +23,11 @@ struct PppdEntry {
     PhonebookEntry entry;
     std::string device;
     unsigned speed = 115200;
-    std::string init = "ATZ";
+    // The stored profile first; then what the dialogue and the hang-up rely
+    // on whatever it holds: echo, word answers, carrier shown, DTR obeyed.
+    // Not AT&F: a factory profile may turn hardware flow control off.
+    std::vector<std::string> init = {"ATZ", "ATE1V1Q0&C1&D2"};
+    bool initGiven = false;
     std::string dial = "ATDT";
     std::string peer;
     clk::Ms answerLimit = 60000;

@@ -54,6 +54,9 @@ const ErrorInfo kErrors[] = {
      "pppd ended before the link came up; its messages are in the system log."},
     {ERROR_SUPERVISOR_CANNOT_RUN, nullptr, Stage::None,
      "The line's supervisor (quorline-ppp-supervisor) cannot be started."},
+    {ERROR_PORT_STALE_LOCK, nullptr, Stage::None,
+     "The modem's lock file is left over from a program that has ended and belongs to another user: root "
+     "must remove it (the message on standard error names it)."},
 };
 
 }  // namespace

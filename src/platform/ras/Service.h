@@ -64,9 +64,9 @@ class Service {
     void RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry& entry, clk::Activity& activity);
     // Waits on the clock until due, or until the record of a watched call
     // changes; false when the call is over here.
-    // With fd, a wait that also ends (*readable) once fd can be read.
+    // With fd, a wait that also ends (*readable) once fd is ready for events.
     bool WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity, int fd = -1,
-                   bool* readable = nullptr);
+                   bool* readable = nullptr, short events = 0);
     // Waits, on the clock and bounded, until no other call of the entry
     // holds its port; false when the call is over here or must give up
     // (call.refused says why).

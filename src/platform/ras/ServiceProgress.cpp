@@ -50,12 +50,12 @@ void Service::Progress::Keep(const std::string& key, const std::string& value) {
     Update([&](CallRecord& r) { r.kept[key] = value; });
 }
 
-CallProgress::Io Service::Progress::WaitReadable(int fd, clk::Ms limit) {
+CallProgress::Io Service::Progress::WaitIo(int fd, short events, clk::Ms limit) {
     const clk::Ms due = clk::Get().Now() + (limit < 0 ? kLongWait : limit);
     for (;;) {
         bool readable = false;
         const clk::Ms until = std::min(due, clk::Get().Now() + kLookInterval);
-        if (!m_service.WaitUntil(m_call, until, m_activity, fd, &readable)) return Io::over;
+        if (!m_service.WaitUntil(m_call, until, m_activity, fd, &readable, events)) return Io::over;
         if (readable) return Io::ready;
         // As in Wait: a hang-up by another process shows only in the state folder.
         if (!Update(nullptr)) return Io::over;
@@ -101,7 +101,8 @@ bool Service::Progress::Update(const std::function<void(CallRecord&)>& change) {
     return false;
 }
 
-bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity, int fd, bool* readable) {
+bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity, int fd, bool* readable,
+                        short events) {
     auto wait = std::make_shared<clk::Wait>();
     {
         std::lock_guard lock(m_mutex);
@@ -115,7 +116,7 @@ bool Service::WaitUntil(LocalCall& call, clk::Ms due, clk::Activity& activity, i
         // The device or pipe is real I/O: a thread of its own wakes the wait.
         const int stop = eventfd(0, EFD_CLOEXEC);
         std::thread poller([&] {
-            pollfd fds[2] = {{fd, POLLIN, 0}, {stop, POLLIN, 0}};
+            pollfd fds[2] = {{fd, events, 0}, {stop, POLLIN, 0}};
             while (poll(fds, 2, -1) < 0 && errno == EINTR) {
             }
             if (fds[0].revents != 0 && fds[1].revents == 0) {

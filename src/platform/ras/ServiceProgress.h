@@ -2,6 +2,8 @@
 // side of it as the backend sees it (CallProgress). Private to the service.
 #pragma once
 
+#include <poll.h>
+
 #include <functional>
 #include <memory>
 
@@ -51,10 +53,12 @@ class Service::Progress : public CallProgress {
     void Keep(const std::string& key, const std::string& value) override;
     std::string Folder() const override { return m_service.m_folder.path(); }
     HRASCONN Handle() const override { return m_call.handle; }
-    Io WaitReadable(int fd, clk::Ms limit) override;
+    Io WaitReadable(int fd, clk::Ms limit) override { return WaitIo(fd, POLLIN, limit); }
+    Io WaitWritable(int fd, clk::Ms limit) override { return WaitIo(fd, POLLOUT, limit); }
     bool WaitRecord(const std::function<bool(const CallRecord&)>& done) override;
 
   private:
+    Io WaitIo(int fd, short events, clk::Ms limit);
     // Applies change to the call's record; false (and the call over) when
     // the call has been hung up.
     bool Update(const std::function<void(CallRecord&)>& change);

@@ -88,6 +88,22 @@ bool ToNumber(const std::string& text, T* out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// Where the records of a line whose links outlive the session are kept: the
+// login manager empties $XDG_RUNTIME_DIR at the last logout, and a link
+// kept up past it must still be listed and hung up. The process identities
+// in the records tell a reboot. Empty: no home to keep them in.
+std::string LastingBase() {
+    std::string base = Absolute("XDG_STATE_HOME");
+    if (base.empty()) {
+        base = Absolute("HOME");
+        if (base.empty()) return base;
+        base += "/.local/state";
+    }
+    CreateParents(base + "/");
+    struct stat st {};
+    return stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(base.c_str(), W_OK) == 0 ? base : "";
+}
+
 // The folder SetStateFolder chose; empty: none.
 std::string& ChosenFolder() {
     static std::string* folder = new std::string;  // never destroyed: service threads outlive exit
@@ -118,7 +134,8 @@ bool StateFolder::Open(const std::string& lineName, const std::string& phonebook
     if (!folder.empty()) {
         CreateParents(folder);
     } else {
-        std::string base = Absolute("XDG_RUNTIME_DIR");
+        std::string base = lineName == "pppd" ? LastingBase() : "";
+        if (base.empty()) base = Absolute("XDG_RUNTIME_DIR");
         if (!base.empty()) {
             base += "/quorline-ras";
         } else {

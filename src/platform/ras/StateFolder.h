@@ -1,7 +1,9 @@
 // The folder in which the service keeps the state that processes share: one
 // file per call, the counts, and lock files. One folder per phonebook, under
 // $XDG_RUNTIME_DIR/quorline-ras/ (or a private folder under the temporary
-// folder), or the folder $QUORLINE_RAS_DIR, or the one the program chose
+// folder); the pppd line's under $XDG_STATE_HOME/quorline-ras/ (default
+// ~/.local/state), since its links outlive a logout; or the folder
+// $QUORLINE_RAS_DIR, or the one the program chose
 // (SetStateFolder in RasApi.h). Files are written whole to a
 // temporary name and renamed; a file that does not read back is passed over
 // and told once on standard error.

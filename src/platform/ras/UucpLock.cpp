@@ -2,11 +2,17 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+
+#include "platform/ras/ProcessIdentity.h"
 
 namespace ras {
 
@@ -14,8 +20,9 @@ namespace {
 
 constexpr const char* kLockFolder = "/var/lock";
 
-// The id a lock names, or 0.
-pid_t ReadLock(const std::string& path) {
+}  // namespace
+
+pid_t UucpLock::Read(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return 0;
     char text[64];
@@ -32,25 +39,53 @@ pid_t ReadLock(const std::string& path) {
     return pid > 0 ? pid : 0;
 }
 
-bool Running(pid_t pid) {
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+bool UucpLock::Running(pid_t pid) {
+    if (pid <= 0 || (kill(pid, 0) != 0 && errno != EPERM)) return false;
+    // A zombie still answers kill(); its state says it has ended. Where
+    // /proc hides the process, it counts as running.
+    const ProcessIdentity id = ProcessIdentity::Of(pid);
+    return id.start == 0 || id.Alive();
 }
-
-}  // namespace
 
 std::string UucpLock::PathFor(const std::string& device) {
-    return std::string(kLockFolder) + "/LCK.." + device.substr(device.find_last_of('/') + 1);
+    std::string name = device.substr(device.find_last_of('/') + 1);
+    const size_t dev = device.find("dev/");
+    if (dev != std::string::npos) {
+        name = device.substr(dev + 4);
+        std::replace(name.begin(), name.end(), '/', '_');
+    }
+    return std::string(kLockFolder) + "/LCK.." + name;
 }
 
-bool UucpLock::Take(const std::string& path) {
+std::vector<std::string> UucpLock::PathsFor(const std::string& device) {
+    std::vector<std::string> paths;
+    char real[PATH_MAX];
+    if (realpath(device.c_str(), real)) paths.push_back(PathFor(real));
+    const std::string given = PathFor(device);
+    if (paths.empty() || paths[0] != given) paths.push_back(given);
+    return paths;
+}
+
+UucpLock::Taken UucpLock::Take(const std::string& path, Holder* holder) {
+    Holder unused;
+    if (!holder) holder = &unused;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (Write(path, getpid())) return true;
-        if (errno != EEXIST) return true;  // no lock can be had here: none is kept
-        const pid_t holder = ReadLock(path);
-        if (holder == getpid() || (holder != 0 && Running(holder))) return holder == getpid();
-        unlink(path.c_str());  // stale
+        if (Write(path, getpid())) return Taken::yes;
+        if (errno != EEXIST) return Taken::yes;  // no lock can be had here: none is kept
+        const pid_t pid = Read(path);
+        if (pid == getpid()) return Taken::yes;
+        if (pid != 0 && Running(pid)) {
+            holder->pid = pid;
+            return Taken::held;
+        }
+        struct stat st {};
+        if (unlink(path.c_str()) != 0 && (errno == EPERM || errno == EACCES) &&
+            lstat(path.c_str(), &st) == 0) {
+            holder->owner = st.st_uid;
+            return Taken::stale;
+        }
     }
-    return false;
+    return Taken::held;
 }
 
 namespace {
@@ -90,7 +125,7 @@ bool UucpLock::Replace(const std::string& path, pid_t pid) {
 }
 
 void UucpLock::Remove(const std::string& path, pid_t pid) {
-    if (ReadLock(path) == pid) unlink(path.c_str());
+    if (Read(path) == pid) unlink(path.c_str());
 }
 
 }  // namespace ras

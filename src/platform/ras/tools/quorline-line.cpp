@@ -1,6 +1,8 @@
 // quorline-line: looks at and acts on the Remote Access line from outside
 // the program, for tests and for people trying the program: the phonebook,
 // the connections, drops, and connections made as another program would.
+#include <string.h>
+
 #include <QCoreApplication>
 #include <charconv>
 #include <chrono>
@@ -15,6 +17,9 @@
 #include "platform/ras/RasErrors.h"
 #include "platform/ras/Service.h"
 #include "platform/reg/RegApi.h"
+#include "settings/Passwords.h"
+#include "settings/Registry.h"
+#include "settings/SettingsKeys.h"
 
 namespace {
 
@@ -27,7 +32,8 @@ const char kUsage[] =
     "  connect ENTRY [NUMBER]       make a connection of ENTRY that is up at once,\n"
     "                               as if another program had dialled it\n"
     "  dial ENTRY [NUMBER] [--leave] [--timeout SECONDS]\n"
-    "                               dial ENTRY as a program would and wait for the outcome;\n"
+    "                               dial ENTRY as a program would, with the user name and\n"
+    "                               password of the hive, and wait for the outcome;\n"
     "                               --leave: end at once, leaving the call in progress\n"
     "  drop HANDLE|ENTRY            drop the line of a connection (the program that dialled\n"
     "                               it puts up its reconnect prompt)\n"
@@ -126,9 +132,23 @@ int Dial(const std::string& entry, const std::string& number, bool leave, int ti
         return Fail(ERROR_BUFFER_INVALID);
     entry.copy(params.szEntryName, entry.size());
     number.copy(params.szPhoneNumber, number.size());
+    // As the program dials: the provider asks for these.
+    {
+        CRegistry reg(settings::kSettingsKey, HKEY_CURRENT_USER);
+        const CString user = reg.ReadString(settings::kUserName);
+        CString password = ReadPassword(reg, settings::kPassword);
+        const bool fits = user.size() <= UNLEN && password.size() <= PWLEN;
+        if (fits) {
+            user.copy(params.szUserName, user.size());
+            password.copy(params.szPassword, password.size());
+        }
+        WipePassword(password);
+        if (!fits) return Fail(ERROR_BUFFER_INVALID);
+    }
     HRASCONN handle = 0;
-    if (DWORD e = RasDialA(nullptr, nullptr, &params, 1, reinterpret_cast<void*>(&Notify), &handle))
-        return Fail(e);
+    const DWORD dialled = RasDialA(nullptr, nullptr, &params, 1, reinterpret_cast<void*>(&Notify), &handle);
+    explicit_bzero(params.szPassword, sizeof params.szPassword);
+    if (dialled) return Fail(dialled);
     std::printf("0x%08x\n", handle);
     std::fflush(stdout);
     if (leave) return 0;

@@ -1,14 +1,17 @@
 // quorline-ppp-supervisor: the parent of pppd for one call of the modem
 // line, started by the Remote Access service in a session of its own so the
 // link outlives the program. It starts pppd on the dialled line (its
-// standard input), reads pppd's log (pppd dies of SIGPIPE when its reader
-// goes), reaps it, and writes what happens into the call's record: the
-// local IP address when the link is up, and pppd's exit status. SIGTERM
-// hangs up: pppd gets SIGTERM, then SIGKILL past a bound.
+// standard input), reads pppd's log, reaps it, and writes what happens into
+// the call's record: the local IP address when the link is up, the cause
+// pppd's messages name, and pppd's exit status. SIGTERM hangs up: pppd gets
+// SIGTERM, then SIGKILL past a bound. The dialling process ending before
+// the link is up hangs up too. Once pppd has ended, the modem is hung up
+// (ModemHangUp.h) before the device's locks go.
 //
-// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER
+// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE [LOCK...]
 // Descriptors: 0 the modem, 3 pppd's options pipe, kept open for pppd to
-// read through /proc; any other it was started with is closed.
+// read through /proc, 4 a pipe whose writing end the dialling process
+// holds; any other it was started with is closed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ras/ModemHangUp.h"
 #include "platform/ras/PppdLaunch.h"
 #include "platform/ras/ProcessIdentity.h"
 #include "platform/ras/RasApi.h"
@@ -58,7 +62,7 @@ bool HungUp() {
 }
 
 [[noreturn]] void RunPppd(const std::vector<std::string>& args, int log, int failed,
-                          const std::string& lock) {
+                          const std::vector<std::string>& locks) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -73,7 +77,7 @@ bool HungUp() {
         t.c_cflag |= HUPCL;
         tcsetattr(0, TCSANOW, &t);
     }
-    if (!lock.empty()) ras::UucpLock::Replace(lock, getpid());
+    for (const auto& lock : locks) ras::UucpLock::Replace(lock, getpid());
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -86,7 +90,7 @@ bool HungUp() {
 // Nothing of the program that started us but the modem and the options
 // pipe, whatever it had open without close-on-exec: pppd inherits the rest.
 void CloseInherited() {
-    constexpr unsigned kFirst = ras::kOptionsFd + 1;
+    constexpr unsigned kFirst = ras::kOwnerFd + 1;
     if (close_range(kFirst, ~0U, 0) == 0) return;
     for (long fd = kFirst, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
 }
@@ -103,11 +107,13 @@ std::string AddressIn(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE LOCK PPPD PEER\n");
+    if (argc < 6) {
+        std::fprintf(stderr,
+                     "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE [LOCK...]\n");
         return 2;
     }
     CloseInherited();
+    int ownerFd = fcntl(ras::kOwnerFd, F_SETFD, FD_CLOEXEC) == 0 ? ras::kOwnerFd : -1;
     sigset_t handled;
     sigemptyset(&handled);
     for (int s : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&handled, s);
@@ -122,7 +128,20 @@ int main(int argc, char** argv) {
             std::errc() ||
         !g_folder.Open("pppd", "", &why) || signals < 0)
         return 2;
-    const std::string lock = argv[3];
+    const std::string device = argv[5];
+    const std::vector<std::string> locks(argv + 6, argv + argc);
+    // Once pppd (pid) has ended: the modem hung up under the device's
+    // locks, which then go. pppd removes a lock it named itself; one it
+    // left, or none, is ours again meanwhile, another program's is not.
+    auto release = [&](pid_t pid) {
+        for (const auto& lock : locks)
+            if (ras::UucpLock::Read(lock) == pid)
+                ras::UucpLock::Replace(lock, getpid());
+            else
+                ras::UucpLock::Write(lock, getpid());
+        ras::ModemHangUp::On(device);
+        for (const auto& lock : locks) ras::UucpLock::Remove(lock, getpid());
+    };
     // Written down before pppd starts, so a hang-up can find us; a call hung
     // up meanwhile never starts pppd.
     bool hungUp = false;
@@ -135,12 +154,12 @@ int main(int argc, char** argv) {
 
     int log[2], failed[2];
     if (pipe2(log, O_CLOEXEC) != 0 || pipe2(failed, O_CLOEXEC) != 0) return 1;
-    std::vector<std::string> args = {argv[4]};
+    std::vector<std::string> args = {argv[3]};
     for (auto& a : ras::PppdArguments(
-             argv[5], "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(ras::kOptionsFd)))
+             argv[4], "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(ras::kOptionsFd)))
         args.push_back(a);
     const pid_t pppd = fork();
-    if (pppd == 0) RunPppd(args, log[1], failed[1], lock);
+    if (pppd == 0) RunPppd(args, log[1], failed[1], locks);
     close(log[1]);
     close(failed[1]);
     // Only pppd holds the line from here.
@@ -151,8 +170,8 @@ int main(int argc, char** argv) {
     close(failed[0]);
     if (execFailed) {
         if (pppd > 0) waitpid(pppd, nullptr, 0);
-        if (!lock.empty() && pppd > 0) ras::UucpLock::Remove(lock, pppd);
         Update([&](ras::CallRecord& r) { r.kept[ras::kept::kExit] = "exec:" + std::to_string(error); });
+        release(pppd);
         return 0;
     }
     Update([&](ras::CallRecord& r) { r.kept[ras::kept::kPppd] = ras::ProcessIdentity::Of(pppd).Text(); });
@@ -163,6 +182,8 @@ int main(int argc, char** argv) {
     bool reaped = false;
     int logFd = log[0];
     std::string pending;
+    bool up = false;
+    bool causeKept = false;
     auto terminate = [&] {
         if (terminating) return;
         terminating = true;
@@ -182,9 +203,15 @@ int main(int argc, char** argv) {
             if (left <= 0) kill(pppd, SIGKILL);
             if (left <= 0) timeout = -1;
         }
-        pollfd fds[2] = {{signals, POLLIN, 0}, {logFd, POLLIN, 0}};
-        const int n = poll(fds, logFd >= 0 ? 2 : 1, timeout);
+        pollfd fds[3] = {{signals, POLLIN, 0}, {logFd, POLLIN, 0}, {ownerFd, POLLIN, 0}};
+        const int n = poll(fds, 3, timeout);
         if (n < 0 && errno != EINTR) break;
+        if (n > 0 && fds[2].revents) {
+            // The dialling process has gone (or let go once the link was up).
+            close(ownerFd);
+            ownerFd = -1;
+            if (!up) terminate();
+        }
         if (n > 0 && fds[0].revents) {
             signalfd_siginfo info{};
             if (read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD) terminate();
@@ -200,8 +227,14 @@ int main(int argc, char** argv) {
             }
             pending.append(buffer, static_cast<size_t>(got));
             for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
-                const std::string address = AddressIn(pending.substr(0, end));
+                const std::string line = pending.substr(0, end);
+                if (const DWORD cause = causeKept ? 0 : ras::PppdMessageCode(line)) {
+                    causeKept = true;
+                    Update([&](ras::CallRecord& r) { r.kept[ras::kept::kCause] = std::to_string(cause); });
+                }
+                const std::string address = AddressIn(line);
                 if (address.empty()) continue;
+                up = true;
                 Update([&](ras::CallRecord& r) {
                     if (r.releasing) return;
                     r.state = RASCS_Connected;
@@ -213,7 +246,6 @@ int main(int argc, char** argv) {
         }
     }
     if (!reaped) waitpid(pppd, &status, 0);
-    if (!lock.empty()) ras::UucpLock::Remove(lock, pppd);
     const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // Our own hang-up is no outcome; any end after the link came up is a drop.
     Update([&](ras::CallRecord& r) {
@@ -224,5 +256,6 @@ int main(int argc, char** argv) {
             r.error = ERROR_PORT_DISCONNECTED;
         }
     });
+    release(pppd);
     return 0;
 }
