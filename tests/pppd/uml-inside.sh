@@ -12,6 +12,12 @@ boot() {
     mount -t proc proc /proc && mount -t sysfs sys /sys || return 1
     mount -t tmpfs -o mode=755 tmpfs /run && mkdir -m 1777 /run/lock && mkdir -p /run/netns || return 1
     mount -t tmpfs -o mode=1777 tmpfs /tmp || return 1
+    # A checkout or a build under a folder these tmpfs cover (CI's clone in
+    # /tmp) is the host's again, read-only like the rest.
+    local d
+    for d in "$QL_HERE" "$QL_BUILD"; do
+        [ -d "$d" ] || { mkdir -p "$d" && mount -t hostfs -o ro,"$d" none "$d"; } || return 1
+    done
     # Debian's own options as they stand (files the host user may not read are left out).
     mkdir /tmp/etc-ppp && cp -r /etc/ppp/. /tmp/etc-ppp/ 2>/dev/null
     mount -t tmpfs -o mode=755 tmpfs /etc/ppp || return 1
