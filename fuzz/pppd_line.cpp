@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, size_t size) {
     std::string why;
     for (const auto& e : entries) {
         FUZZ_CHECK(!e.device.empty() && !e.peer.empty());
-        FUZZ_CHECK(ras::CheckModemString(e.init, &why) && ras::CheckModemString(e.dial, &why));
+        for (const std::string& init : e.init) FUZZ_CHECK(ras::CheckModemString(init, &why));
+        FUZZ_CHECK(ras::CheckModemString(e.dial, &why));
         FUZZ_CHECK(ras::CheckPeerName(e.peer, &why));
         FUZZ_CHECK(e.entry.number.empty() || ras::CheckDialNumber(e.entry.number, &why));
         FUZZ_CHECK(e.answerLimit >= 0);
