@@ -243,6 +243,56 @@ case_linked_device() {
     hangs_up Link && within 5 test ! -e $LOCKS/LCK..modem
 }
 
+# A spare line on a pseudo-terminal, held by a process of its own; "locked":
+# not yet unlocked, so that opening it gives EIO, whoever opens it. Prints
+# its name.
+spare_line() {
+    python3 -c '
+import fcntl, os, pty, struct, sys, time
+if sys.argv[1] == "locked":
+    fd = os.open("/dev/ptmx", os.O_RDWR | os.O_NOCTTY)
+    print("/dev/pts/%d" % struct.unpack("I", fcntl.ioctl(fd, 0x80045430, bytes(4)))[0])  # TIOCGPTN
+else:
+    print(os.ttyname(pty.openpty()[1]))
+sys.stdout.close()
+time.sleep(600)' "$1" &
+}
+
+# How pppd's own failures before the link is up read, one real pppd after
+# another on the same line: each set-up fault as the user meets it.
+case_pppd_failures() {
+    setup || return 1
+    # An option pppd does not know in the peers file.
+    peers "no-such-option"
+    dial_fails_with 904 || return 1
+    # A device in the peers file (as in Debian's sample "provider") whose
+    # lock another program holds, then one that cannot be opened.
+    local line
+    line=$(spare_line open | head -1)
+    sleep 600 &
+    printf '%10d\n' $! >"$LOCKS/LCK..pts_${line#/dev/pts/}"
+    peers "$line"
+    dial_fails_with 602 || return 1
+    line=$(spare_line locked | head -1)
+    peers "$line"
+    dial_fails_with 901 || return 1
+    # A far end that never answers LCP: pppd gives up on its Config-Requests.
+    peers "lcp-max-configure 2" "lcp-restart 1"
+    echo "far=4" >/tmp/m/delay
+    dial_fails_with 638 || return 1
+    rm /tmp/m/delay
+    within 10 no_near_pppd || return 1
+    sleep 4  # the modem's far end, late, finds the line hung up
+    peers
+    # A pppd that is not set-user-id root, as the user runs it.
+    chmod 0755 /run/pppd
+    dial_fails_with 905 || return 1
+    chmod 4754 /run/pppd
+    # No PPP in the kernel (last: the modules stay out).
+    rmmod ppp_async ppp_generic || return 1
+    dial_fails_with 903
+}
+
 # Not a case: bench/pppd_line.py --uml measures here (QL_BENCH: its options, commas for blanks).
 measure_line() {
     setup || return 1
