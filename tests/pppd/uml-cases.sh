@@ -216,14 +216,16 @@ case_ended_when_connected() {
 }
 
 # The supervisor killed while connected: pppd runs on, the line is listed,
-# hung up through pppd's own identity, and the port is free again.
+# hung up through pppd's own identity, and the port is free again: the
+# hang-up, which does what the supervisor would have done once pppd has
+# gone, lets the lock pppd left go.
 case_supervisor_killed() {
     setup || return 1
     dial_connects || return 1
     pkill -KILL -x quorline-ppp-su
     within 5 sh -c "[ -z \"\$(pgrep -x quorline-ppp-su)\" ]" || return 1
     listed Modem Connected || fail "a pppd without its supervisor is not listed: $(tool list)" || return 1
-    hangs_up Modem lock_stale || return 1
+    hangs_up || return 1
     dial_connects && hangs_up
 }
 
