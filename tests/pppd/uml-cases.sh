@@ -260,13 +260,22 @@ sys.stdout.close()
 time.sleep(600)' "$1" &
 }
 
+# The modem has seen the near end hang up after a call: its far end has
+# gone (a dial at once would otherwise reach the far pppd).
+modem_idle() { ! kill -0 "$(cat /tmp/m/far.pid)" 2>/dev/null; }
+
+# Dials, and checks the dial fails with code $1 and the modem is idle again.
+fails_then_idle() {
+    dial_fails_with "$1" && within 10 modem_idle
+}
+
 # How pppd's own failures before the link is up read, one real pppd after
 # another on the same line: each set-up fault as the user meets it.
 case_pppd_failures() {
     setup || return 1
     # An option pppd does not know in the peers file.
     peers "no-such-option"
-    dial_fails_with 904 || return 1
+    fails_then_idle 904 || return 1
     # A device in the peers file (as in Debian's sample "provider") whose
     # lock another program holds, then one that cannot be opened.
     local line
@@ -274,21 +283,21 @@ case_pppd_failures() {
     sleep 600 &
     printf '%10d\n' $! >"$LOCKS/LCK..pts_${line#/dev/pts/}"
     peers "$line"
-    dial_fails_with 602 || return 1
+    fails_then_idle 602 || return 1
     line=$(spare_line locked | head -1)
     peers "$line"
-    dial_fails_with 901 || return 1
+    fails_then_idle 901 || return 1
     # A far end that never answers LCP: pppd gives up on its Config-Requests.
     peers "lcp-max-configure 2" "lcp-restart 1"
     echo "far=4" >/tmp/m/delay
     dial_fails_with 638 || return 1
     rm /tmp/m/delay
-    within 10 no_near_pppd || return 1
-    sleep 4  # the modem's far end, late, finds the line hung up
+    sleep 5 # until the far end starts, late, and finds the line hung up
+    within 10 modem_idle || return 1
     peers
     # A pppd that is not set-user-id root, as the user runs it.
     chmod 0755 /run/pppd
-    dial_fails_with 905 || return 1
+    fails_then_idle 905 || return 1
     chmod 4754 /run/pppd
     # No PPP in the kernel (last: the modules stay out).
     rmmod ppp_async ppp_generic || return 1
