@@ -216,14 +216,16 @@ case_ended_when_connected() {
 }
 
 # The supervisor killed while connected: pppd runs on, the line is listed,
-# hung up through pppd's own identity, and the port is free again.
+# hung up through pppd's own identity, and the port is free again: the
+# hang-up, which does what the supervisor would have done once pppd has
+# gone, lets the lock pppd left go.
 case_supervisor_killed() {
     setup || return 1
     dial_connects || return 1
     pkill -KILL -x quorline-ppp-su
     within 5 sh -c "[ -z \"\$(pgrep -x quorline-ppp-su)\" ]" || return 1
     listed Modem Connected || fail "a pppd without its supervisor is not listed: $(tool list)" || return 1
-    hangs_up Modem lock_stale || return 1
+    hangs_up || return 1
     dial_connects && hangs_up
 }
 
@@ -241,6 +243,65 @@ case_linked_device() {
     listed Link Connected || fail "the link is no longer up: $(tool list)" || return 1
     ip -4 addr show ppp0 | grep -q 'inet 10.64.0.2' || fail "ppp0 has gone" || return 1
     hangs_up Link && within 5 test ! -e $LOCKS/LCK..modem
+}
+
+# A spare line on a pseudo-terminal, held by a process of its own; "locked":
+# not yet unlocked, so that opening it gives EIO, whoever opens it. Prints
+# its name.
+spare_line() {
+    python3 -c '
+import fcntl, os, pty, struct, sys, time
+if sys.argv[1] == "locked":
+    fd = os.open("/dev/ptmx", os.O_RDWR | os.O_NOCTTY)
+    print("/dev/pts/%d" % struct.unpack("I", fcntl.ioctl(fd, 0x80045430, bytes(4)))[0])  # TIOCGPTN
+else:
+    print(os.ttyname(pty.openpty()[1]))
+sys.stdout.close()
+time.sleep(600)' "$1" &
+}
+
+# The modem has seen the near end hang up after a call: its far end has
+# gone (a dial at once would otherwise reach the far pppd).
+modem_idle() { ! kill -0 "$(cat /tmp/m/far.pid)" 2>/dev/null; }
+
+# Dials, and checks the dial fails with code $1 and the modem is idle again.
+fails_then_idle() {
+    dial_fails_with "$1" && within 10 modem_idle
+}
+
+# How pppd's own failures before the link is up read, one real pppd after
+# another on the same line: each set-up fault as the user meets it.
+case_pppd_failures() {
+    setup || return 1
+    # An option pppd does not know in the peers file.
+    peers "no-such-option"
+    fails_then_idle 904 || return 1
+    # A device in the peers file (as in Debian's sample "provider") whose
+    # lock another program holds, then one that cannot be opened.
+    local line
+    line=$(spare_line open | head -1)
+    sleep 600 &
+    printf '%10d\n' $! >"$LOCKS/LCK..pts_${line#/dev/pts/}"
+    peers "$line"
+    fails_then_idle 602 || return 1
+    line=$(spare_line locked | head -1)
+    peers "$line"
+    fails_then_idle 901 || return 1
+    # A far end that never answers LCP: pppd gives up on its Config-Requests.
+    peers "lcp-max-configure 2" "lcp-restart 1"
+    echo "far=4" >/tmp/m/delay
+    dial_fails_with 638 || return 1
+    rm /tmp/m/delay
+    sleep 5 # until the far end starts, late, and finds the line hung up
+    within 10 modem_idle || return 1
+    peers
+    # A pppd that is not set-user-id root, as the user runs it.
+    chmod 0755 /run/pppd
+    fails_then_idle 905 || return 1
+    chmod 4754 /run/pppd
+    # No PPP in the kernel (last: the modules stay out).
+    rmmod ppp_async ppp_generic || return 1
+    dial_fails_with 903
 }
 
 # Not a case: bench/pppd_line.py --uml measures here (QL_BENCH: its options, commas for blanks).

@@ -260,6 +260,9 @@ TEST_F(PppdTest, PppdExitStatusesBeforeTheLinkIsUpBecomeCodesThatNameTheCause) {
          "The remote system is required to authenticate itself but I couldn't find any suitable secret"},
         // A refusal whose LCP end overtook the status.
         {"16", ERROR_AUTHENTICATION_FAILURE, "PAP authentication failed"},
+        // A far end that never answers: pppd gives up negotiating, hangs its
+        // line up and ends as if the modem had.
+        {"16", ERROR_REQUEST_TIMEOUT, "LCP: timeout sending Config-Requests"},
     };
     for (const auto& r : rows) {
         setenv("FAKE_PPPD_EXIT", r.status, 1);

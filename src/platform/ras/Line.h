@@ -101,8 +101,9 @@ class Line {
     // the service then releases the port.
     virtual void HangUp(const CallRecord&) {}
     // Whether the port of a call that is being hung up is free again; asked
-    // on the clock from the service's release delay on, for a bounded time.
-    virtual bool PortFree(const CallRecord&) { return true; }
+    // on the clock from the service's release delay on, for a bounded time,
+    // by a thread of the service whose activity is given.
+    virtual bool PortFree(const CallRecord&, clk::Activity&) { return true; }
 };
 
 }  // namespace ras

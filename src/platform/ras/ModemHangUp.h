@@ -5,8 +5,12 @@
 // shows a carrier, it gets the escape (+++ between guard times) and ATH0.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ras {
 
@@ -20,15 +24,25 @@ class ModemHangUp {
         virtual bool Carrier() = 0;
         virtual void Send(const std::string& text) = 0;
     };
+    // Opens a device's lines; null where it cannot be opened.
+    using Opener = std::function<std::unique_ptr<Lines>(const std::string& device)>;
+    // pause waits so many milliseconds.
+    using Pause = std::function<void(long)>;
 
     static constexpr long kDtrLowMs = 1000;
     static constexpr long kGuardMs = 1200;  // longer than the modems' usual escape guard (S12=50: 1 s)
 
-    // pause waits so many milliseconds.
-    static void Run(Lines& lines, const std::function<void(long)>& pause);
-    // Opens device again and hangs its modem up, in real time: the
-    // supervisor, a small program of its own, runs no clock of the program.
-    static void On(const std::string& device);
+    static void Run(Lines& lines, const Pause& pause);
+    // Once pppd (its pid) has ended with device: the modem hung up under the
+    // device's locks, which then go. pppd removes a lock it named itself; one
+    // it left, or none, is ours meanwhile. A lock another program holds by
+    // then leaves the device to that program.
+    static void AfterPppd(const std::string& device, const std::vector<std::string>& locks, pid_t pppd,
+                          const Opener& open, const Pause& pause);
+    static std::unique_ptr<Lines> OpenDevice(const std::string& device);
+    // In real time, for the supervisor, a small program that runs no clock
+    // of the program's.
+    static void Sleep(long ms);
 };
 
 }  // namespace ras

@@ -44,6 +44,9 @@ const MessageRow kMessages[] = {
     // overtake the status).
     {"PAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
     {"CHAP authentication failed", ERROR_AUTHENTICATION_FAILURE},
+    // A far end that never answers LCP (or IPCP): pppd then hangs its line
+    // up and ends with 16, as if the modem had.
+    {"timeout sending Config-Requests", ERROR_REQUEST_TIMEOUT},
     {"lacks kernel support for PPP", ERROR_PPP_NO_KERNEL_SUPPORT},
     {"Couldn't open the /dev/ppp device", ERROR_PPP_NO_KERNEL_SUPPORT},
     {"privileged option", ERROR_PPP_NOT_PRIVILEGED},

@@ -21,6 +21,7 @@ inline constexpr const char* kAddress = "ppp.address";        // the local IP ad
 inline constexpr const char* kExit = "ppp.exit";              // pppd's exit status, or "exec:ERRNO"
 inline constexpr const char* kLock = "ppp.lock";              // the device's UUCP lock
 inline constexpr const char* kAliasLock = "ppp.lock.alias";   // the lock of the name given, where it differs
+inline constexpr const char* kDevice = "ppp.device";          // the device as the entry names it
 inline constexpr const char* kCause = "ppp.cause";            // the code pppd's own message names
 }  // namespace kept
 

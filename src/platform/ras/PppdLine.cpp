@@ -98,6 +98,7 @@ class PppdCall : public LineCall {
 
         // pppd's locks hold pppd's id from here; the supervisor drops them.
         if (!modem.HandOver()) return ERROR_HARDWARE_FAILURE;
+        p.Keep(kept::kDevice, m_entry.device);
         p.Keep(kept::kLock, modem.locks().front());
         if (modem.locks().size() > 1) p.Keep(kept::kAliasLock, modem.locks()[1]);
         // The supervisor ends pppd if this process ends before the link is
@@ -164,19 +165,41 @@ bool PppdLine::LineUp(const CallRecord& record) {
 void PppdLine::HangUp(const CallRecord& record) {
     // The supervisor ends pppd (SIGTERM, then SIGKILL past a bound) and
     // then itself; a supervisor that has not yet written itself down sees
-    // the hang-up in the record and never starts pppd. Without it, pppd
-    // (whose real user is ours) gets the SIGTERM, and removes its lock.
+    // the hang-up in the record and never starts pppd. Without it (killed
+    // before pppd ended), pppd, whose real user is ours, gets the SIGTERM,
+    // and what the supervisor does after pppd is left to the release here.
+    const bool orphan = !Kept(record, kept::kSupervisor).Alive() && record.kept.count(kept::kPppd) &&
+                        !record.kept.count(kept::kExit);
+    if (orphan) {
+        std::lock_guard lock(m_mutex);
+        m_orphans.insert(record.handle);
+    }
     Holder(record).Signal(SIGTERM);
 }
 
-bool PppdLine::PortFree(const CallRecord& record) {
+bool PppdLine::PortFree(const CallRecord& record, clk::Activity& activity) {
     if (Holder(record).Alive()) return false;
-    // A pppd whose supervisor was killed may leave the locks that name it.
-    const ProcessIdentity pppd = Kept(record, kept::kPppd);
-    for (const char* key : {kept::kLock, kept::kAliasLock}) {
-        auto it = record.kept.find(key);
-        if (it != record.kept.end() && pppd.pid > 0) UucpLock::Remove(it->second, pppd.pid);
+    std::vector<std::string> locks;
+    for (const char* key : {kept::kLock, kept::kAliasLock})
+        if (auto it = record.kept.find(key); it != record.kept.end()) locks.push_back(it->second);
+    const pid_t pppd = Kept(record, kept::kPppd).pid;
+    bool orphan;
+    {
+        std::lock_guard lock(m_mutex);
+        orphan = m_orphans.erase(record.handle) > 0;
     }
+    if (!orphan) {
+        // A supervisor killed while it ended pppd may leave locks naming pppd.
+        for (const auto& lock : locks)
+            if (pppd > 0) UucpLock::Remove(lock, pppd);
+        return true;
+    }
+    auto device = record.kept.find(kept::kDevice);
+    ModemHangUp::AfterPppd(device == record.kept.end() ? std::string() : device->second, locks, pppd, m_open,
+                           [&](long ms) {
+                               clk::Wait wait;
+                               wait.For(ms, activity);
+                           });
     return true;
 }
 

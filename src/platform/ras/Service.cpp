@@ -340,7 +340,7 @@ void Service::Release(const CallRecord& record, int releaseFd, clk::Ms due, clk:
             m_releaseWaits.erase(wait);
             shutdown = m_shutdown;
         }
-        if (shutdown || until >= bound || m_line->PortFree(record)) break;
+        if (shutdown || until >= bound || m_line->PortFree(record, activity)) break;
         until = std::min(bound, until + kPortLook);
         wait = std::make_shared<clk::Wait>();
         std::lock_guard lock(m_mutex);

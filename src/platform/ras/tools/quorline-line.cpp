@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock/Clock.h"
@@ -183,8 +184,17 @@ int Drop(const std::string& name) {
 int HangUp(const std::string& name) {
     ras::CallRecord call;
     if (!FindCall(name, &call)) return 1;
-    const DWORD e = RasHangUpA(call.handle);
-    return e ? Fail(e) : 0;
+    if (const DWORD e = RasHangUpA(call.handle)) return Fail(e);
+    // The port is let go in this process (and, where the call's line has
+    // lost its own keeper, the modem hung up): the tool ends once it has
+    // been, within the release's own bound.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    RASCONNSTATUS status{};
+    status.dwSize = sizeof status;
+    while (RasGetConnectStatusA(call.handle, &status) != ERROR_INVALID_HANDLE &&
+           std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return 0;
 }
 
 }  // namespace

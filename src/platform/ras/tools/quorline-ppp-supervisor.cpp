@@ -130,17 +130,9 @@ int main(int argc, char** argv) {
         return 2;
     const std::string device = argv[5];
     const std::vector<std::string> locks(argv + 6, argv + argc);
-    // Once pppd (pid) has ended: the modem hung up under the device's
-    // locks, which then go. pppd removes a lock it named itself; one it
-    // left, or none, is ours again meanwhile, another program's is not.
     auto release = [&](pid_t pid) {
-        for (const auto& lock : locks)
-            if (ras::UucpLock::Read(lock) == pid)
-                ras::UucpLock::Replace(lock, getpid());
-            else
-                ras::UucpLock::Write(lock, getpid());
-        ras::ModemHangUp::On(device);
-        for (const auto& lock : locks) ras::UucpLock::Remove(lock, getpid());
+        ras::ModemHangUp::AfterPppd(device, locks, pid, &ras::ModemHangUp::OpenDevice,
+                                    &ras::ModemHangUp::Sleep);
     };
     // Written down before pppd starts, so a hang-up can find us; a call hung
     // up meanwhile never starts pppd.
