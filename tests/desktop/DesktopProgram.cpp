@@ -26,10 +26,13 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
     for (const auto& [name, value] : extra) env[name] = value;
     m_run = std::make_unique<ProgramRun>(args, env, hiveName);
     m_main = session.WaitWindow("^QuorLine");
-    // Not dialing, it goes to the taskbar shortly after it is shown (there
-    // is no tray here); brought back, it stays.
+    // Not dialing, it goes shortly after it is shown: into the tray where
+    // the desktop has one, else to the taskbar, from where it is brought
+    // back and stays.
     if (m_main &&
-        DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
+        DesktopSession::WaitUntil(
+            [&] { return !session.Mapped(m_main) || session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5) &&
+        session.Mapped(m_main))
         FocusMain();
 }
 
