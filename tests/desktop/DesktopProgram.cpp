@@ -28,11 +28,12 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
     m_main = session.WaitWindow("^QuorLine");
     // Not dialing, it goes shortly after it is shown: into the tray where
     // the desktop has one, else to the taskbar, from where it is brought
-    // back and stays.
-    if (m_main &&
-        DesktopSession::WaitUntil(
-            [&] { return !session.Mapped(m_main) || session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5) &&
-        session.Mapped(m_main))
+    // back and stays. (A minimised window is unmapped too: the two differ
+    // only in its state.)
+    if (m_main && session.hasTray())
+        DesktopSession::WaitUntil([&] { return !session.Mapped(m_main); }, 5);
+    else if (m_main &&
+             DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
         FocusMain();
 }
 

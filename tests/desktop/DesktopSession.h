@@ -38,6 +38,7 @@ class DesktopSession {
     // its strip out of the work area. False, with the reason, when it did
     // not come.
     bool StartTray();
+    bool hasTray() const { return m_tray > 0; }
     // The icon a program embedded in the tray, found by its class; 0 after
     // the limit.
     Window WaitTrayIcon(const std::string& windowClass, double seconds = 10) const;

@@ -61,8 +61,8 @@ TEST(DesktopTray, CheckNowAndASecondConfigurationComeForwardWhileTheMainWindowIs
     const DesktopSession& session = d.session;
     ASSERT_NE(d.program->main(), 0u) << ProgramRun::ReadAll(d.program->run().err);
     ASSERT_NE(d.icon, 0u) << "no tray icon";
-    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session.Mapped(d.program->main()); }, 5))
-        << "the main window did not go into the tray";
+    ASSERT_FALSE(session.Mapped(d.program->main())) << "the main window did not go into the tray";
+    ASSERT_FALSE(session.HasState(d.program->main(), "_NET_WM_STATE_HIDDEN")) << "minimised, not in the tray";
     const DesktopSession::Rect area = session.WorkArea();
     ASSERT_GT(area.y, 0) << "the tray's strip is not kept out of the work area";
 
