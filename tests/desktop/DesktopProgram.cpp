@@ -10,7 +10,7 @@ const char kSheetTitle[] = "^QuorLine Settings$";
 
 DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string& settings,
                                const ProgramRun::Environment& extra, const std::string& hiveName,
-                               const std::vector<std::string>& args)
+                               const std::vector<std::string>& args, const std::string& line)
     : m_session(session) {
     const std::string dir = std::getenv("QL_TEST_DIR");
     const std::string hive = dir + "/" + hiveName + ".reg";
@@ -21,7 +21,7 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
                             << settings
                             << "\r\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\r\n"
                                "\"normal\"=\"555-0100\"\r\n";
-    std::ofstream(dir + "/simulated-line.conf") << "[Demo ISP]\nnumber = 555-0100\ncalls = busy\n";
+    std::ofstream(dir + "/simulated-line.conf") << "[Demo ISP]\nnumber = 555-0100\n" << line;
     ProgramRun::Environment env = session.Environment();
     for (const auto& [name, value] : extra) env[name] = value;
     m_run = std::make_unique<ProgramRun>(args, env, hiveName);

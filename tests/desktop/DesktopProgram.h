@@ -11,12 +11,15 @@
 
 class DesktopProgram {
   public:
+    // line: how the simulated line answers.
     // settings: more lines of the program's key ("name"=dword:... ) for the
     // first run of this hive; args: more of the command line (toolkit
     // options such as -style).
     DesktopProgram(const DesktopSession& session, const std::string& settings = "",
                    const ProgramRun::Environment& extra = {}, const std::string& hiveName = "desktop",
-                   const std::vector<std::string>& args = {});
+                   const std::vector<std::string>& args = {}, const std::string& line = kBusyLine);
+    // The simulated line's entry for the phonebook's one connection.
+    static constexpr char kBusyLine[] = "calls = busy\n";
     ~DesktopProgram();
 
     // The main window, once mapped (0 when it never came).

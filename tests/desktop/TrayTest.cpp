@@ -1,12 +1,14 @@
 // The tray's commands while the main window is hidden in it: the check-now
 // dialog comes up centred in the work area (the tray's strip kept out), in
 // front and active; a second Configuration while the sheet runs brings that
-// sheet forward, and there is still one sheet only.
+// sheet forward, and there is still one sheet only; the new-mail notice of
+// a scheduled check comes up centred and active too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "desktop/DesktopProgram.h"
+#include "mail/DovecotServer.h"
 
 namespace {
 
@@ -20,14 +22,16 @@ struct TrayDesktop {
     DesktopSession::Window icon = 0;
     std::string reason;
 
-    explicit TrayDesktop(const std::string& hive) {
+    explicit TrayDesktop(const std::string& hive, const std::string& settings = "",
+                         const std::string& line = DesktopProgram::kBusyLine) {
         if (!session.ready() || !session.StartTray()) {
             reason = session.reason();
             return;
         }
         // No session bus: the toolkit embeds its icon in the X tray.
         program = std::make_unique<DesktopProgram>(
-            session, "", ProgramRun::Environment{{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}, hive);
+            session, settings, ProgramRun::Environment{{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}, hive,
+            std::vector<std::string>{}, line);
         icon = session.WaitTrayIcon("quorline");
     }
 
@@ -86,6 +90,33 @@ TEST(DesktopTray, CheckNowAndASecondConfigurationComeForwardWhileTheMainWindowIs
         << "active: " << session.Active() << " (sheet " << sheet << ")";
     EXPECT_TRUE(session.Above(sheet, check));
     EXPECT_EQ(session.Windows(kSheetTitle), std::vector<DesktopSession::Window>{sheet});
+}
+
+// The schedule's check a minute after start, on a line that answers, finds
+// new mail: the notice maps centred in the work area, in front and active,
+// the main window still in the tray.
+TEST(DesktopTray, TheNewMailNoticeComesCentredAndActiveWhileTheMainWindowIsInTheTray) {
+    DovecotServer server;
+    server.AddMailbox("ann", "secret", {"From: Ann <ann@example.org>\r\nSubject: First\r\n\r\nHello.\r\n"});
+    std::string error;
+    ASSERT_TRUE(server.Start(error)) << error;
+    TrayDesktop d("notice",
+                  "\"schedule\"=dword:00000001\r\n\"interval\"=dword:00000001\r\n"
+                  "\"LimitedTime\"=dword:0000003c\r\n\"server1\"=\"" +
+                      server.address() + " ann secret\"\r\n",
+                  "calls = connect\nanswer-after = 1\n");
+    SKIP_WITHOUT_TRAY(d);
+    const DesktopSession& session = d.session;
+    ASSERT_NE(d.program->main(), 0u) << ProgramRun::ReadAll(d.program->run().err);
+    ASSERT_NE(d.icon, 0u) << "no tray icon";
+    ASSERT_FALSE(session.Mapped(d.program->main())) << "the main window did not go into the tray";
+
+    DesktopSession::Window notice = session.WaitWindow("^Quorline New Email Notify$", 100);
+    ASSERT_NE(notice, 0u) << ProgramRun::ReadAll(d.program->run().err) << server.Log();
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return session.Active() == notice; }, 5))
+        << "active: " << session.Active() << " (notice " << notice << ")";
+    ExpectCentredIn(session.Frame(notice), session.WorkArea());
+    EXPECT_FALSE(session.Mapped(d.program->main()));
 }
 
 }  // namespace
