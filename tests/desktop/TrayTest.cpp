@@ -28,10 +28,14 @@ struct TrayDesktop {
             reason = session.reason();
             return;
         }
-        // No session bus: the toolkit embeds its icon in the X tray.
-        program = std::make_unique<DesktopProgram>(
-            session, settings, ProgramRun::Environment{{"DBUS_SESSION_BUS_ADDRESS", std::nullopt}}, hive,
-            std::vector<std::string>{}, line);
+        // No session bus: the toolkit embeds its icon in the X tray. The
+        // line's state is the run's own: a connection it leaves behind is
+        // not the next case's.
+        const ProgramRun::Environment env = {
+            {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+            {"QUORLINE_RAS_DIR", std::string(std::getenv("QL_TEST_DIR")) + "/" + hive + "-ras"}};
+        program =
+            std::make_unique<DesktopProgram>(session, settings, env, hive, std::vector<std::string>{}, line);
         icon = session.WaitTrayIcon("quorline");
     }
 
