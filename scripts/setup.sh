@@ -17,8 +17,9 @@ purpose=${1:-test}
 # its own (every one builds the program, so every one has the run list).
 run_packages=(cmake ninja-build g++ pkg-config qt6-base-dev libqt6svg6 libsodium-dev libssl-dev libxcb1-dev)
 # A virtual display with a window manager, X input and the X tools that read
-# what the window manager does: the desktop suite and the screenshots.
-desktop_packages=(xvfb openbox xdotool x11-utils)
+# what the window manager does, and an X tray (trayer) that takes a strip of
+# the work area: the desktop suite and the screenshots.
+desktop_packages=(xvfb openbox xdotool x11-utils trayer)
 test_packages=(libgtest-dev libgmock-dev dovecot-core dovecot-pop3d fonts-dejavu-core openssl ppp)
 test_packages+=(dbus-daemon)  # the desktop notification tests start a session bus of their own
 test_packages+=("${desktop_packages[@]}")
@@ -31,7 +32,7 @@ test_packages+=(user-mode-linux kmod socat python3 iproute2 procps)
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3 time valgrind)
-shots_packages=("${desktop_packages[@]}" imagemagick trayer tint2 xfce4-panel dbus dbus-x11)
+shots_packages=("${desktop_packages[@]}" imagemagick tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
   run) packages=("${run_packages[@]}") ;;

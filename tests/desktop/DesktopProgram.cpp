@@ -9,7 +9,8 @@ const char kSheetTitle[] = "^QuorLine Settings$";
 }  // namespace
 
 DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string& settings,
-                               const ProgramRun::Environment& extra, const std::string& hiveName)
+                               const ProgramRun::Environment& extra, const std::string& hiveName,
+                               const std::vector<std::string>& args, const std::string& line)
     : m_session(session) {
     const std::string dir = std::getenv("QL_TEST_DIR");
     const std::string hive = dir + "/" + hiveName + ".reg";
@@ -20,15 +21,19 @@ DesktopProgram::DesktopProgram(const DesktopSession& session, const std::string&
                             << settings
                             << "\r\n[HKEY_CURRENT_USER\\Software\\Kelvane Software\\QuorLine\\Numbers]\r\n"
                                "\"normal\"=\"555-0100\"\r\n";
-    std::ofstream(dir + "/simulated-line.conf") << "[Demo ISP]\nnumber = 555-0100\ncalls = busy\n";
+    std::ofstream(dir + "/simulated-line.conf") << "[Demo ISP]\nnumber = 555-0100\n" << line;
     ProgramRun::Environment env = session.Environment();
     for (const auto& [name, value] : extra) env[name] = value;
-    m_run = std::make_unique<ProgramRun>(std::vector<std::string>{}, env, hiveName);
+    m_run = std::make_unique<ProgramRun>(args, env, hiveName);
     m_main = session.WaitWindow("^QuorLine");
-    // Not dialing, it goes to the taskbar shortly after it is shown (there
-    // is no tray here); brought back, it stays.
-    if (m_main &&
-        DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
+    // Not dialing, it goes shortly after it is shown: into the tray where
+    // the desktop has one, else to the taskbar, from where it is brought
+    // back and stays. (A minimised window is unmapped too: the two differ
+    // only in its state.)
+    if (m_main && session.hasTray())
+        DesktopSession::WaitUntil([&] { return !session.Mapped(m_main); }, 5);
+    else if (m_main &&
+             DesktopSession::WaitUntil([&] { return session.HasState(m_main, "_NET_WM_STATE_HIDDEN"); }, 5))
         FocusMain();
 }
 
@@ -42,11 +47,25 @@ void DesktopProgram::FocusMain() const {
     m_session.Run("xdotool windowactivate --sync " + std::to_string(m_main));
 }
 
-DesktopSession::Window DesktopProgram::OpenSettings() const {
+void DesktopProgram::MenuCommand(const std::string& menu, const std::string& keys) const {
     FocusMain();
-    // The last item of the Settings menu, once the menu is up.
-    m_session.Run("xdotool key alt+s sleep 0.4 key Up Return");
+    m_session.Run("xdotool key alt+" + menu + " sleep 0.4 key " + keys);
+}
+
+DesktopSession::Window DesktopProgram::OpenSettings() const {
+    // The last item of the Settings menu.
+    MenuCommand("s", "Up Return");
     return m_session.WaitWindow(kSheetTitle, 10);
+}
+
+DesktopSession::Window DesktopProgram::WaitBox() const {
+    DesktopSession::Window box = 0;
+    DesktopSession::WaitUntil([&] {
+        for (auto w : m_session.Windows("^QuorLine$"))
+            if (w != m_main) box = w;
+        return box != 0;
+    });
+    return box;
 }
 
 bool DesktopProgram::Exit() {

@@ -5,15 +5,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop/DesktopSession.h"
 
 class DesktopProgram {
   public:
+    // line: how the simulated line answers.
     // settings: more lines of the program's key ("name"=dword:... ) for the
-    // first run of this hive.
+    // first run of this hive; args: more of the command line (toolkit
+    // options such as -style).
     DesktopProgram(const DesktopSession& session, const std::string& settings = "",
-                   const ProgramRun::Environment& extra = {}, const std::string& hiveName = "desktop");
+                   const ProgramRun::Environment& extra = {}, const std::string& hiveName = "desktop",
+                   const std::vector<std::string>& args = {}, const std::string& line = kBusyLine);
+    // The simulated line's entry for the phonebook's one connection.
+    static constexpr char kBusyLine[] = "calls = busy\n";
     ~DesktopProgram();
 
     // The main window, once mapped (0 when it never came).
@@ -27,6 +33,12 @@ class DesktopProgram {
     // Settings > Configuration from the main window's menu, by the keyboard;
     // the sheet's window once it is mapped, or 0.
     DesktopSession::Window OpenSettings() const;
+    // The item of a menu of the main window's menu bar: the menu's
+    // mnemonic, then the keys that pick the item once it is up.
+    void MenuCommand(const std::string& menu, const std::string& keys) const;
+    // A message box of the program once mapped (its caption is the
+    // program's name, which the main window's may be too), or 0.
+    DesktopSession::Window WaitBox() const;
     // Connect > Exit from the main window's menu; true once the process ended.
     bool Exit();
 

@@ -75,6 +75,7 @@ DesktopSession::DesktopSession(int width, int height) : m_width(width), m_height
 }
 
 DesktopSession::~DesktopSession() {
+    Stop(m_tray);
     Stop(m_wm);
     Stop(m_xvfb);
 }
@@ -142,6 +143,56 @@ bool DesktopSession::Start() {
         return false;
     }
     return true;
+}
+
+bool DesktopSession::StartTray() {
+    if (!Installed("trayer")) {
+        m_reason = "no tray to test with: trayer is not installed (scripts/setup.sh test installs it)";
+        return false;
+    }
+    const Rect before = WorkArea();
+    m_tray = fork();
+    if (m_tray == 0) {
+        Silence(STDOUT_FILENO);
+        Silence(STDERR_FILENO);
+        setenv("DISPLAY", m_display.c_str(), 1);
+        execlp("trayer", "trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height",
+               "28", "--SetDockType", "true", "--SetPartialStrut", "true", "--transparent", "false",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Up once the window manager took its strip from the work area.
+    if (!WaitUntil([&] { return WorkArea() != before; }, 10)) {
+        m_reason = "no tray to test with: trayer did not take the top edge of " + m_display;
+        return false;
+    }
+    return true;
+}
+
+DesktopSession::Window DesktopSession::WaitTrayIcon(const std::string& windowClass, double seconds) const {
+    Window icon = 0;
+    WaitUntil(
+        [&] {
+            std::istringstream panels(Run("xdotool search --class '^trayer$'"));
+            Window panel;
+            while (panels >> panel) {
+                std::istringstream tree(Run("xwininfo -tree -id " + std::to_string(panel)));
+                std::string line;
+                while (std::getline(tree, line))
+                    if (line.find("(\"" + windowClass + "\" ") != std::string::npos &&
+                        line.find("0x") != std::string::npos)
+                        icon = std::strtoul(line.c_str() + line.find("0x"), nullptr, 16);
+            }
+            return icon != 0;
+        },
+        seconds);
+    return icon;
+}
+
+DesktopSession::Rect DesktopSession::WorkArea() const {
+    auto n = Numbers(Run("xprop -root _NET_WORKAREA"));
+    if (n.size() < 4) return {0, 0, m_width, m_height};
+    return {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
 }
 
 ProgramRun::Environment DesktopSession::Environment() const {

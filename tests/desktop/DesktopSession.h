@@ -34,6 +34,16 @@ class DesktopSession {
     DesktopSession& operator=(const DesktopSession&) = delete;
 
     bool ready() const { return m_ready; }
+    // Puts a tray (an XEmbed system tray, trayer) on the top edge; it keeps
+    // its strip out of the work area. False, with the reason, when it did
+    // not come.
+    bool StartTray();
+    bool hasTray() const { return m_tray > 0; }
+    // The icon a program embedded in the tray, found by its class; 0 after
+    // the limit.
+    Window WaitTrayIcon(const std::string& windowClass, double seconds = 10) const;
+    // The work area (_NET_WORKAREA) of the desktop.
+    Rect WorkArea() const;
     const std::string& reason() const { return m_reason; }
     const std::string& display() const { return m_display; }
 
@@ -80,7 +90,7 @@ class DesktopSession {
 
   private:
     bool Start();
-    pid_t m_xvfb = -1, m_wm = -1;
+    pid_t m_xvfb = -1, m_wm = -1, m_tray = -1;
     bool m_ready = false;
     std::string m_reason, m_display;
     int m_width, m_height;

@@ -72,13 +72,7 @@ TEST(DesktopFrames, ModalFramesAskForNeitherMinimiseNorMaximise) {
     ExpectModalFrame(session, sheet, "the settings sheet");
     // The Configuration page, its delay box emptied: OK brings a box.
     session.Keys("ctrl+Tab Tab Tab Tab ctrl+a BackSpace Return");
-    // The box's caption is the program's name, which the main window's may be too.
-    DesktopSession::Window box = 0;
-    DesktopSession::WaitUntil([&] {
-        for (auto w : session.Windows("^QuorLine$"))
-            if (w != program.main()) box = w;
-        return box != 0;
-    });
+    DesktopSession::Window box = program.WaitBox();
     ExpectModalFrame(session, box, "the message box");
     session.Keys("Return");
     ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session.Mapped(box); }));

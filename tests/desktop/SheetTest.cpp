@@ -54,4 +54,32 @@ TEST(DesktopSheet, IsOwnedByTheMainWindowAndBlocksItsInputOnly) {
     }
 }
 
+// A value the page refuses at OK: its box is answered by the keyboard, and
+// what the user types next lands in the box the page named, the sheet
+// active again (not the main window, nor no window at all).
+TEST(DesktopSheet, AfterAValidationBoxTheTypedTextLandsInTheControlThePageNamed) {
+    DesktopSession session;
+    SKIP_WITHOUT_DESKTOP(session);
+    DesktopProgram program(session, "", {}, "refused");
+    ASSERT_NE(program.main(), 0u) << ProgramRun::ReadAll(program.run().err);
+    DesktopSession::Window sheet = program.OpenSettings();
+    ASSERT_NE(sheet, 0u);
+    // The Configuration page, its redial delay emptied, then OK.
+    session.Keys("ctrl+Tab Tab Tab Tab ctrl+a BackSpace Return");
+    DesktopSession::Window box = program.WaitBox();
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(session.TransientFor(box), sheet);
+    session.Keys("Return");
+    ASSERT_TRUE(DesktopSession::WaitUntil([&] { return !session.Mapped(box); }));
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return session.Active() == sheet; }, 5))
+        << "active: " << session.Active() << " (sheet " << sheet << ", main " << program.main() << ")";
+    EXPECT_TRUE(session.Above(sheet, program.main()));
+
+    session.Type("42");
+    session.Keys("Return");
+    EXPECT_TRUE(DesktopSession::WaitUntil([&] { return session.Windows("^QuorLine Settings$").empty(); }, 5));
+    EXPECT_TRUE(ProgramRun::WaitFor(program.run().hive, "\"delay\"=dword:0000002a", 10)) << program.Hive();
+    EXPECT_TRUE(program.Exit());
+}
+
 }  // namespace

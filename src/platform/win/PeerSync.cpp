@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/FreedMemory.h"
 #include "platform/win/Icons.h"
@@ -217,7 +218,10 @@ void SettleFrame(Window* w) {
     const QMargins m = FrameMargins(p);
     if (m.isNull()) return;
     w->pendingFrame = false;
-    p->setGeometry(w->placedFrame.marginsRemoved(m));
+    if (std::exchange(w->pendingCentre, false))
+        Centre(w);
+    else
+        p->setGeometry(w->placedFrame.marginsRemoved(m));
 }
 
 void ReadGeometry(Window* w) {
@@ -244,9 +248,18 @@ void Centre(Window* w) {
     if (!screen) screen = QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    QRect frame = p->geometry().marginsAdded(FrameMargins(p));
+    const QMargins m = FrameMargins(p);
+    QRect frame = p->geometry().marginsAdded(m);
     frame.moveCenter(area.center());
-    p->move(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    frame.moveTo(std::max(frame.left(), area.left()), std::max(frame.top(), area.top()));
+    p->move(frame.topLeft());
+    // Before the window manager has framed the window its frame counts as
+    // none, and the window would sit half a title bar low: it is centred
+    // again once the frame is known.
+    if (m.isNull()) {
+        w->pendingCentre = w->pendingFrame = true;
+        w->placedFrame = frame;
+    }
 }
 
 void SyncIcon(Window* w) {

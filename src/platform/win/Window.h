@@ -18,7 +18,7 @@ struct Window {
     std::string className;
     std::string text;
     HWND parent = nullptr;
-    HWND owner = nullptr;  // top-level windows: the top-level that owns it
+    HWND owner = nullptr;        // top-level windows: the top-level that owns it
     std::vector<HWND> children;  // creation order
     int id = 0;
     DWORD style = 0;
@@ -29,24 +29,25 @@ struct Window {
     bool zoomed = false;
     bool topmost = false;
     bool shownOnce = false;
-    unsigned showChanges = 0;  // show-state changes so far, to see nested ones
-    int check = 0;                   // buttons
-    std::vector<std::string> items;  // list boxes
-    int curSel = -1;                 // list boxes, tab controls
-    int hExtent = 0;                 // list boxes: horizontal scrolling extent
-    HWND buddy = nullptr;            // up-down controls: the edit they step
-    HWND upDown = nullptr;           // edits: the up-down control stepping them
+    unsigned showChanges = 0;           // show-state changes so far, to see nested ones
+    int check = 0;                      // buttons
+    std::vector<std::string> items;     // list boxes
+    int curSel = -1;                    // list boxes, tab controls
+    int hExtent = 0;                    // list boxes: horizontal scrolling extent
+    HWND buddy = nullptr;               // up-down controls: the edit they step
+    HWND upDown = nullptr;              // edits: the up-down control stepping them
     int rangeLow = 0, rangeHigh = 100;  // up-down controls
-    HMENU menu = nullptr;            // menu bar
+    HMENU menu = nullptr;               // menu bar
     HICON iconBig = nullptr, iconSmall = nullptr;
-    bool pendingFrame = false;  // top-level: placed before its frame was known
-    QRect placedFrame;          // ...at this frame, in logical pixels
-    RECT normal{0, 0, 0, 0};   // restored rectangle, screen pixels
-    QPointer<QWidget> peer;    // the Qt widget that shows it, if any
-    QPointer<QWidget> client;  // dialogs: the client area the controls sit on
-    std::string shownText;     // multi-line edits: the text the widget holds
-    int defaultId = IDOK;      // dialogs: the default button
-    WindowProc proc;           // null: default processing only
+    bool pendingFrame = false;   // top-level: placed before its frame was known
+    QRect placedFrame;           // ...at this frame, in logical pixels
+    bool pendingCentre = false;  // top-level: centred before its frame was known
+    RECT normal{0, 0, 0, 0};     // restored rectangle, screen pixels
+    QPointer<QWidget> peer;      // the Qt widget that shows it, if any
+    QPointer<QWidget> client;    // dialogs: the client area the controls sit on
+    std::string shownText;       // multi-line edits: the text the widget holds
+    int defaultId = IDOK;        // dialogs: the default button
+    WindowProc proc;             // null: default processing only
     bool destroying = false;
 };
 
