@@ -118,7 +118,8 @@ TEST(DesktopTray, TheNewMailNoticeComesCentredAndActiveWhileTheMainWindowIsInThe
     DesktopSession::Window notice = session.WaitWindow("^Quorline New Email Notify$", 100);
     ASSERT_NE(notice, 0u) << ProgramRun::ReadAll(d.program->run().err) << server.Log();
     EXPECT_TRUE(DesktopSession::WaitUntil([&] { return session.Active() == notice; }, 5))
-        << "active: " << session.Active() << " (notice " << notice << ")";
+        << "active: " << session.Active() << " \"" << session.Title(session.Active()) << "\" (notice "
+        << notice << ")";
     ExpectCentredIn(session.Frame(notice), session.WorkArea());
     EXPECT_FALSE(session.Mapped(d.program->main()));
 }
