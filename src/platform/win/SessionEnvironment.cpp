@@ -27,8 +27,8 @@ constexpr const char* kNoise[] = {
     "QObject::connect: No such signal QPlatformNativeInterface::systemTrayWindowChanged",
 };
 
-}  // namespace
-
+// Sets (value) or removes (null) a variable for this process only; the
+// programs it starts get it back as it was.
 void SetOwnEnvironment(const char* name, const char* value) {
     std::lock_guard lock(g_mutex);
     if (!Originals().count(name)) {
@@ -40,6 +40,8 @@ void SetOwnEnvironment(const char* name, const char* value) {
     else
         unsetenv(name);
 }
+
+}  // namespace
 
 void GuardSessionBus() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");

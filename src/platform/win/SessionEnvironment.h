@@ -8,10 +8,6 @@
 
 namespace win {
 
-// Sets (value) or removes (null) a variable for this process only; the
-// programs it starts get it back as it was.
-void SetOwnEnvironment(const char* name, const char* value);
-
 // Without a session bus (no address set and no $XDG_RUNTIME_DIR/bus), points
 // the bus address at nothing, before the toolkit starts: asking for the bus
 // would otherwise start one with dbus-launch that outlives the program.
