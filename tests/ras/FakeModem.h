@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ras/UucpLock.h"
+
 class FakeModem {
   public:
     FakeModem() {
@@ -24,12 +26,14 @@ class FakeModem {
         if (openpty(&m_master, &slave, name, nullptr, nullptr) == 0) {
             m_device = name;
             close(slave);  // the line opens it by its name
+            DropStaleLocks();
         }
         m_thread = std::thread([this] { Run(); });
     }
     ~FakeModem() {
         m_stop = true;
         m_thread.join();
+        DropStaleLocks();
         if (m_master >= 0) close(m_master);
     }
 
@@ -55,6 +59,18 @@ class FakeModem {
     }
 
   private:
+    // Terminal numbers are reused at once, and the lock folder is the
+    // system's: a lock a test's pppd or supervisor left naming an ended
+    // process would meet the next test on that number, and a dial as another
+    // user may not remove a stale lock of root's. Whoever had the number
+    // before, no live process of ours holds it now.
+    void DropStaleLocks() const {
+        for (const std::string& path : ras::UucpLock::PathsFor(m_device)) {
+            const pid_t holder = ras::UucpLock::Read(path);
+            if (holder > 0 && !ras::UucpLock::Running(holder)) unlink(path.c_str());
+        }
+    }
+
     void Run() {
         std::string pending;
         while (!m_stop) {
