@@ -3,7 +3,8 @@
 // pages visited, 256 mail accounts and 17 launch programs in the lists (every
 // value written, the main window's settings reloaded after each page). On a
 // hive and line-state folder of its own in a temporary folder, offscreen
-// unless QT_QPA_PLATFORM says otherwise.
+// unless QT_QPA_PLATFORM says otherwise. With --seed HIVE it only writes
+// those lists into HIVE, for bench/config_sheet_desktop.py.
 #include <stdlib.h>
 
 #include <QApplication>
@@ -60,6 +61,11 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--seed") {
+        reg::SetHivePath(argv[2]);
+        Seed();
+        return 0;
+    }
     std::string folder = (std::filesystem::temp_directory_path() / "quorline-bench-XXXXXX").string();
     if (!mkdtemp(folder.data())) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);  // QT_QPA_PLATFORM=xcb: on a display

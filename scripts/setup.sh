@@ -7,7 +7,8 @@
 #   shots what scripts/screenshots.sh needs: virtual displays, trays, a
 #         window manager with a taskbar, xdotool, ImageMagick
 #   bench also what the scripts in bench/ run beside the program: the other
-#         mail clients of bench/pop3_compare.sh, Python, time(1) and valgrind
+#         mail clients of bench/pop3_compare.sh, Python and its X library,
+#         time(1) and valgrind
 # Needs root (or sudo) only when something is missing. It starts, stops or
 # reconfigures no service that was there before it ran.
 set -euo pipefail
@@ -32,6 +33,7 @@ test_packages+=(user-mode-linux kmod socat python3 iproute2 procps)
 ci_packages=(desktop-file-utils appstream dpkg-dev file lintian systemd)
 ci_packages+=(clang libclang-rt-14-dev)  # fuzz/ci.sh: libFuzzer's compiler and runtime
 bench_packages=(mpop fetchmail python3 time valgrind)
+bench_packages+=(python3-xlib)  # bench/config_sheet_desktop.py: X input and the frames it watches
 shots_packages=("${desktop_packages[@]}" imagemagick tint2 xfce4-panel dbus dbus-x11)
 
 case "$purpose" in
