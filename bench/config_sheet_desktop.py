@@ -8,19 +8,25 @@ a figure. Times, as the user sees them:
            mapped (and to the sheet's first drawing, its first Damage);
   gone     OK (the Return in the sheet, after Ctrl+Tab has visited all five
            pages) to the sheet's frame unmapped.
-Each run takes three turns, A B C: the program on the desktop (OPENINGS
+Each run takes five turns, A B C D E: the program on the desktop (OPENINGS
 openings, with the lists of bench_config_sheet: 256 accounts, 17 programs),
-bench_config_sheet offscreen (its own ten openings), and the floor
+bench_config_sheet offscreen (its own ten openings), the floor
 bench_bare_sheet (a bare Qt dialog with a tab widget of five pages) on the
-same desktop. Each figure is the median over the runs of each run's median,
-with the least and greatest run median.
+same desktop, then the program and the floor on a second Xvfb with no window
+manager, which tells the window manager's share from X's and the program's.
+Each figure is the median over the runs of each run's median, with the least
+and greatest run median. Beside them, where the time goes: when the sheet's
+window was made (CreateNotify), taken in by the window manager (its
+ReparentNotify into a frame), its frame mapped, first drawn; after OK, when
+the program unmapped the window and when the frame went.
 Needs Xvfb, openbox and python3-xlib (scripts/setup.sh bench); run with the
 system's Python, which has the Xlib module: bench/config_sheet_desktop.sh.
 Usage: config_sheet_desktop.py [BUILD_DIR] [RUNS] [OPENINGS]"""
-import os, re, select, shutil, statistics, subprocess, sys, tempfile, time
+import math, os, re, select, shutil, statistics, subprocess, sys, tempfile, time
 
 from Xlib import X, XK, Xatom, display
 from Xlib.ext import damage, xtest
+from Xlib.protocol import event
 
 build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -38,10 +44,11 @@ TIMEOUT = 10.0
 
 
 class Desktop:
-    """A private Xvfb with openbox, and one connection to it that sends the
-    input and watches the frames the window manager maps and unmaps."""
+    """A private Xvfb with openbox (or with no window manager), and one
+    connection to it that sends the input and watches the frames the window
+    manager maps and unmaps (with none, the windows themselves)."""
 
-    def __init__(self, work):
+    def __init__(self, work, wm=True):
         r, w = os.pipe()
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
@@ -54,22 +61,29 @@ class Desktop:
             sys.exit("Xvfb did not start")
         self.name = ":" + number
         self.d = display.Display(self.name)
+        # A window may go before it is looked at, and one for input only
+        # has no drawings: neither is a fault of the bench.
+        self.d.set_error_handler(lambda error, request: None)
         self.root = self.d.screen().root
         self.atom = {n: self.d.intern_atom(n) for n in
                      ("_NET_ACTIVE_WINDOW", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_NAME", "UTF8_STRING")}
         self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
         self.d.damage_query_version()
         self.frames = {}  # frame -> [client, title]
-        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name,
-                                   HOME=work), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.wait(lambda e: self.root.get_full_property(self.atom["_NET_SUPPORTING_WM_CHECK"], X.AnyPropertyType),
-                  "the window manager")
+        self.stamps = {}  # (what, window) -> time
         self.code = {}
+        self.wm = None
+        if wm:
+            self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name,
+                                       HOME=work), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.wait(lambda e: self.root.get_full_property(self.atom["_NET_SUPPORTING_WM_CHECK"],
+                                                            X.AnyPropertyType), "the window manager")
 
     def close(self):
         for p in (self.wm, self.xvfb):
-            p.terminate()
-            p.wait()
+            if p:
+                p.terminate()
+                p.wait()
 
     def title(self, window):
         for name, kind in ((self.atom["_NET_WM_NAME"], self.atom["UTF8_STRING"]), (Xatom.WM_NAME, Xatom.STRING)):
@@ -96,28 +110,39 @@ class Desktop:
                 return
             select.select([self.d.fileno()], [], [], left)
 
-    def note(self, e):
-        """Keeps the frames' clients and titles current; a reparented
-        window's drawings are watched from then on."""
-        if e.type == X.ReparentNotify and e.parent.id != self.root.id:
-            self.frames[e.parent.id] = [e.window, self.title(e.window)]
-            e.window.damage_create(damage.DamageReportNonEmpty)
+    def watch(self, frame, client):
+        """A client's drawings and its own unmapping are watched from now on."""
+        self.frames[frame.id] = [client, self.title(client)]
+        client.change_attributes(event_mask=X.StructureNotifyMask)
+        client.damage_create(damage.DamageReportNonEmpty)
+
+    def note(self, e, t):
+        """Keeps the frames' clients and titles current, and the times each
+        top-level window was made, taken in by the window manager (put in a
+        frame) and unmapped by its program."""
+        if e.type == X.CreateNotify and e.parent.id == self.root.id:
+            self.stamps[("made", e.window.id)] = t
+            if not self.wm:
+                self.watch(e.window, e.window)
+        elif e.type == X.ReparentNotify and e.parent.id != self.root.id:
+            self.stamps[("framed", e.window.id)] = t
+            self.watch(e.parent, e.window)
+        elif e.type == X.MapNotify and not self.wm and e.window.id in self.frames:
+            self.frames[e.window.id][1] = self.title(e.window)  # its title is set by now
+        elif e.type == X.UnmapNotify and e.event.id == e.window.id:
+            self.stamps[("unmapped", e.window.id)] = t
+        elif type(e).__name__ == "DamageNotify":
+            self.stamps.setdefault(("drawn", e.drawable.id), t)
 
     def wait(self, done, what, timeout=TIMEOUT):
         """The event (and its time) that done accepts; done(None) is asked first."""
         if done(None):
             return None, time.monotonic()
         for e, t in self.events(time.monotonic() + timeout):
-            self.note(e)
+            self.note(e, t)
             if done(e):
                 return e, t
         raise RuntimeError(f"no {what} in {timeout} s")
-
-    def frame_of(self, pattern):
-        for frame, (client, title) in self.frames.items():
-            if re.match(pattern, title):
-                return frame, client
-        return None, None
 
     def mapped(self, pattern, what):
         """Waits for a frame whose client's title matches to be mapped."""
@@ -126,15 +151,21 @@ class Desktop:
         return e.window.id, self.frames[e.window.id][0], t
 
     def active(self):
+        if not self.wm:
+            focus = self.d.get_input_focus().focus
+            return focus if isinstance(focus, int) else focus.id
         p = self.root.get_full_property(self.atom["_NET_ACTIVE_WINDOW"], X.AnyPropertyType)
         return p.value[0] if p and len(p.value) else 0
 
     def activate(self, client):
-        """Asks the window manager to activate client and waits until it has."""
-        from Xlib.protocol import event
-        self.root.send_event(event.ClientMessage(window=client, client_type=self.atom["_NET_ACTIVE_WINDOW"],
-                                                 data=(32, [2, X.CurrentTime, 0, 0, 0])),
-                             event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        """Asks the window manager to activate client (with none, gives it
+        the focus) and waits until it has."""
+        if self.wm:
+            self.root.send_event(event.ClientMessage(window=client, client_type=self.atom["_NET_ACTIVE_WINDOW"],
+                                                     data=(32, [2, X.CurrentTime, 0, 0, 0])),
+                                 event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        else:
+            client.set_input_focus(X.RevertToParent, X.CurrentTime)
         self.d.flush()
         self.wait(lambda e: self.active() == client.id, "activation")
 
@@ -156,25 +187,36 @@ class Desktop:
 
     def settle(self, seconds):
         """Lets the program and the window manager go idle, keeping track of frames."""
-        for e, _ in self.events(time.monotonic() + seconds):
-            self.note(e)
+        for e, t in self.events(time.monotonic() + seconds):
+            self.note(e, t)
+
+
+# The times of an opening, from the command (or from OK): the name of each,
+# and what the breakdown of the report says of it.
+SHOW = [("made", "the program made the sheet's window"), ("framed", "the window manager took it in"),
+        ("mapped", "the frame mapped"), ("drawn", "the program drew the sheet")]
+HIDE = [("unmapped", "the program unmapped the sheet"), ("gone", "the window manager unmapped its frame")]
 
 
 def open_and_apply(desk, main, sheet_title):
     """One opening: the sheet from the main window's Settings menu, its five
-    pages visited, then OK. The two times and the first drawing's."""
+    pages visited, then OK. Its times, by name."""
     desk.activate(main)
     desk.settle(0.2)
     desk.keys("Alt_L", "s")
     desk.settle(0.3)
     desk.keys("Up")
     desk.settle(0.15)
-    pattern = "^" + re.escape(sheet_title) + "$"
     asked = desk.keys("Return")
-    frame, client, shown = desk.mapped(pattern, "sheet")
-    _, painted = desk.wait(lambda e: e is not None and type(e).__name__ == "DamageNotify" and
-                           e.drawable.id == client.id, "drawing of the sheet")
-    desk.wait(lambda e: desk.active() == client.id, "the sheet active")
+    frame, client, mapped = desk.mapped("^" + re.escape(sheet_title) + "$", "sheet")
+    if desk.wm:
+        desk.wait(lambda e: ("drawn", client.id) in desk.stamps, "drawing of the sheet")
+        desk.wait(lambda e: desk.active() == client.id, "the sheet active")
+    else:
+        # With no window manager no one gives the sheet the focus, and the
+        # toolkit draws a new window when it gets it (or a second later):
+        # its drawing is not timed there.
+        desk.activate(client)
     desk.settle(0.3)
     for _ in range(4):
         desk.keys("Control_L", "Tab")
@@ -185,11 +227,17 @@ def open_and_apply(desk, main, sheet_title):
                         e.window.id == frame, "sheet unmapped")
     desk.frames.pop(frame, None)
     desk.settle(0.2)
-    return shown - asked, painted - asked, gone - ok
+    stamp = lambda what: desk.stamps.get((what, client.id), math.nan)
+    times = {"mapped": mapped - asked, "gone": gone - ok, "unmapped": stamp("unmapped") - ok}
+    for what in ("made", "framed", "drawn"):
+        times[what] = stamp(what) - asked
+    if not desk.wm:
+        times["drawn"] = math.nan
+    return times
 
 
 def run_desktop(desk, argv, env, main_title, sheet_title):
-    """The program's openings on the desktop: medians of the three times."""
+    """The program's openings on the desktop: the median of each time."""
     p = subprocess.Popen(argv, env=dict(os.environ, DISPLAY=desk.name, QT_QPA_PLATFORM="xcb", **env),
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -201,58 +249,81 @@ def run_desktop(desk, argv, env, main_title, sheet_title):
         p.wait()
     desk.settle(0.2)
     desk.frames.clear()
-    return [statistics.median(t[i] for t in times) for i in range(3)]
+    desk.stamps.clear()
+    return {what: statistics.median(t[what] for t in times) for what in times[0]}
 
 
 def run_offscreen():
     out = subprocess.run([offscreen], capture_output=True, text=True, check=True).stdout
-    shown = float(re.search(r"command to sheet shown median ([0-9.]+)", out).group(1))
-    gone = float(re.search(r"lists as stored: median ([0-9.]+)", out).group(1))
-    return shown, gone
+    return {"shown": float(re.search(r"command to sheet shown median ([0-9.]+)", out).group(1)),
+            "gone": float(re.search(r"lists as stored: median ([0-9.]+)", out).group(1))}
 
 
 def main():
     work = tempfile.mkdtemp(prefix="quorline-sheet-bench.")
-    desk = Desktop(work)
-    results = {"ours": [], "offscreen": [], "floor": []}
+    desk, bare = Desktop(work), Desktop(work, wm=False)
+    folders = iter(range(1 << 30))
+
+    def state():
+        """A folder of the program's own state, with the offscreen bench's lists."""
+        folder = os.path.join(work, str(next(folders)))
+        os.makedirs(os.path.join(folder, "xdg"), mode=0o700)
+        subprocess.run([offscreen, "--seed", os.path.join(folder, "hkcu.reg")], check=True)
+        return folder
+
+    def run_ours(on):
+        folder = state()
+        env = {"XDG_RUNTIME_DIR": os.path.join(folder, "xdg"), "QUORLINE_RAS_DIR": os.path.join(folder, "ras"),
+               "XDG_CONFIG_HOME": os.path.join(folder, "config")}
+        return run_desktop(on, [ours, "--hive", os.path.join(folder, "hkcu.reg")], env, "QuorLine",
+                           "QuorLine Settings")
+
+    def run_floor(on):
+        return run_desktop(on, [floor], {"XDG_RUNTIME_DIR": os.path.join(state(), "xdg")}, "Floor V3.01",
+                           "Floor Settings")
+
+    # The turns of a run, in order: a name and what it measures.
+    turns = [("ours", lambda: run_ours(desk)), ("offscreen", run_offscreen), ("floor", lambda: run_floor(desk)),
+             ("ours, no window manager", lambda: run_ours(bare)),
+             ("floor, no window manager", lambda: run_floor(bare))]
+    results = {name: [] for name, _ in turns}
     try:
         for run in range(runs):
-            state = os.path.join(work, f"run{run}")
-            os.makedirs(os.path.join(state, "xdg"), mode=0o700)
-            hive = os.path.join(state, "hkcu.reg")
-            subprocess.run([offscreen, "--seed", hive], check=True)
-            env = {"XDG_RUNTIME_DIR": os.path.join(state, "xdg"), "QUORLINE_RAS_DIR": os.path.join(state, "ras"),
-                   "XDG_CONFIG_HOME": os.path.join(state, "config")}
-            results["ours"].append(run_desktop(desk, [ours, "--hive", hive], env, "QuorLine", "QuorLine Settings"))
-            results["offscreen"].append(run_offscreen())
-            results["floor"].append(run_desktop(desk, [floor], {"XDG_RUNTIME_DIR": os.path.join(state, "xdg")},
-                                                "Floor V3.01", "Floor Settings"))
-            print(f"run {run + 1}: ours shown {results['ours'][-1][0]:.4f} painted {results['ours'][-1][1]:.4f} "
-                  f"gone {results['ours'][-1][2]:.4f}; offscreen shown {results['offscreen'][-1][0]:.4f} "
-                  f"gone {results['offscreen'][-1][1]:.4f}; floor shown {results['floor'][-1][0]:.4f} "
-                  f"painted {results['floor'][-1][1]:.4f} gone {results['floor'][-1][2]:.4f}", flush=True)
+            for name, measure in turns:
+                results[name].append(measure())
+            print(f"run {run + 1}: " + "; ".join(
+                name + " " + " ".join(f"{what} {v:.4f}" for what, v in results[name][-1].items())
+                for name in results), flush=True)
     finally:
         desk.close()
+        bare.close()
         shutil.rmtree(work, ignore_errors=True)
 
-    def figure(name, index):
-        v = [r[index] for r in results[name]]
+    def figure(name, what):
+        v = [r[what] for r in results[name]]
         return statistics.median(v), min(v), max(v)
 
     def line(label, f):
-        print(f"{label}: median {f[0]:.4f} s (min {f[1]:.4f}, max {f[2]:.4f})")
+        if not math.isnan(f[0]):
+            print(f"{label}: median {f[0]:.4f} s (min {f[1]:.4f}, max {f[2]:.4f})")
 
-    print(f"\nmedians of {runs} runs' medians ({openings} openings on the desktop, ten offscreen):")
-    rows = [("command to sheet mapped", "ours", 0, "floor", 0), ("command to sheet drawn", "ours", 1, "floor", 1),
-            ("OK with five pages visited to sheet gone", "ours", 2, "floor", 2)]
-    for label, a, i, b, j in rows:
-        line(f"desktop, ours: {label}", figure(a, i))
-        line(f"desktop, floor: {label}", figure(b, j))
-    line("offscreen, ours: command to sheet shown", figure("offscreen", 0))
-    line("offscreen, ours: OK with five pages visited, lists as stored", figure("offscreen", 1))
-    for label, i, j in (("mapped", 0, 0), ("drawn", 1, 0), ("gone", 2, 1)):
-        print(f"ours desktop / offscreen, {label}: {figure('ours', i)[0] / figure('offscreen', j)[0]:.1f}x; "
-              f"ours / floor on the desktop: {figure('ours', i)[0] / figure('floor', i)[0]:.2f}x")
+    print(f"\nmedians of {runs} runs' medians ({openings} openings on a display, ten offscreen):")
+    for label, what in (("command to sheet mapped", "mapped"), ("command to sheet drawn", "drawn"),
+                        ("OK with five pages visited to sheet gone", "gone")):
+        for name in ("ours", "floor", "ours, no window manager", "floor, no window manager"):
+            line(f"Xvfb, {name}: {label}", figure(name, what))
+    line("offscreen, ours: command to sheet shown", figure("offscreen", "shown"))
+    line("offscreen, ours: OK with five pages visited, lists as stored", figure("offscreen", "gone"))
+    for what, offscreen_what in (("mapped", "shown"), ("drawn", "shown"), ("gone", "gone")):
+        ours_f = figure("ours", what)[0]
+        print(f"{what}: ours with openbox / offscreen {ours_f / figure('offscreen', offscreen_what)[0]:.1f}x, "
+              f"/ the floor with openbox {ours_f / figure('floor', what)[0]:.2f}x")
+    names = ("ours", "floor", "ours, no window manager", "floor, no window manager")
+    print(f"\nwhere the time goes, medians of the run medians (s), {' / '.join(names)}:")
+    for start, stages in (("command", SHOW), ("OK", HIDE)):
+        for what, label in stages:
+            print(f"  {start} to {label}: " + " / ".join(
+                "-" if math.isnan(figure(n, what)[0]) else f"{figure(n, what)[0]:.4f}" for n in names))
 
 
 main()
