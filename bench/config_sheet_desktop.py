@@ -60,6 +60,14 @@ class Desktop:
             self.xvfb.kill()
             sys.exit("Xvfb did not start")
         self.name = ":" + number
+        self.wm = None
+        try:
+            self.connect(work, wm)
+        except BaseException:
+            self.close()
+            raise
+
+    def connect(self, work, wm):
         self.d = display.Display(self.name)
         # A window may go before it is looked at, and one for input only
         # has no drawings: neither is a fault of the bench.
@@ -72,7 +80,6 @@ class Desktop:
         self.frames = {}  # frame -> [client, title]
         self.stamps = {}  # (what, window) -> time
         self.code = {}
-        self.wm = None
         if wm:
             self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=self.name,
                                        HOME=work), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -261,7 +268,19 @@ def run_offscreen():
 
 def main():
     work = tempfile.mkdtemp(prefix="quorline-sheet-bench.")
-    desk, bare = Desktop(work), Desktop(work, wm=False)
+    desks = []
+    try:
+        measure_all(work, desks)
+    finally:
+        for desk in desks:
+            desk.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def measure_all(work, desks):
+    desks.append(Desktop(work))
+    desks.append(Desktop(work, wm=False))
+    desk, bare = desks
     folders = iter(range(1 << 30))
 
     def state():
@@ -287,17 +306,15 @@ def main():
              ("ours, no window manager", lambda: run_ours(bare)),
              ("floor, no window manager", lambda: run_floor(bare))]
     results = {name: [] for name, _ in turns}
-    try:
-        for run in range(runs):
-            for name, measure in turns:
-                results[name].append(measure())
-            print(f"run {run + 1}: " + "; ".join(
-                name + " " + " ".join(f"{what} {v:.4f}" for what, v in results[name][-1].items())
-                for name in results), flush=True)
-    finally:
+    for run in range(runs):
+        for name, measure in turns:
+            results[name].append(measure())
+        print(f"run {run + 1}: " + "; ".join(
+            name + " " + " ".join(f"{what} {v:.4f}" for what, v in results[name][-1].items())
+            for name in results), flush=True)
+    for desk in (desk, bare):
         desk.close()
-        bare.close()
-        shutil.rmtree(work, ignore_errors=True)
+    desks.clear()
 
     def figure(name, what):
         v = [r[what] for r in results[name]]
