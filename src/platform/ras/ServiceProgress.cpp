@@ -90,8 +90,12 @@ bool Service::Progress::Update(const std::function<void(CallRecord&)>& change) {
         auto record = m_service.m_folder.ReadCall(m_call.handle);
         if (record && !record->releasing) {
             if (change) {
+                // A change that changes nothing (a state the line's own
+                // process has passed already) writes nothing: each write
+                // wakes every process that watches the folder.
+                const std::string before = FormatRecord(*record);
                 change(*record);
-                m_service.m_folder.WriteCall(*record);
+                if (FormatRecord(*record) != before) m_service.m_folder.WriteCall(*record);
             }
             return true;
         }
