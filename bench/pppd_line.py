@@ -2,7 +2,7 @@
 """The modem line's costs, with a fake modem on a pseudo-terminal and the
 tests' stand-in for pppd (build/tests/fake-pppd), so no modem is needed.
 
-Usage: bench/pppd_line.py [--build DIR] [--runs N] [--minutes M] [--uml]
+Usage: bench/pppd_line.py [--build DIR] [--runs N] [--minutes M] [--uml [--answer-after S]]
 
 overhead   from the fake modem's CONNECT to the dialling process's
            RASCS_Connected (quorline-line dial, which prints "Connected" when
@@ -22,7 +22,11 @@ wake-ups   the headless program dials at start-up and stays connected; its
            the stretch from the near pppd's first frame to the last frame
            before Connected; ours is what comes before the first frame (the
            AT answer read, the supervisor and pppd started) and after the
-           last (pppd's address line read, the record written and seen)."""
+           last (pppd's address line read, the record written and seen).
+           The fake modem answers a dial at once, which no modem does: the
+           supervisor, started with the call, may then still be starting
+           when CONNECT comes. --answer-after S has it answer S seconds
+           after the dial command, for both diallers."""
 import argparse, os, pty, signal, statistics, subprocess, tempfile, threading, time, tty
 
 from idle_wakeups import threads  # the same count of context switches, thread by thread
@@ -190,10 +194,13 @@ def minimal_dial():
     pppd.wait()
 
 
-def uml_overhead(build, runs):
+def uml_overhead(build, runs, answer_after):
     """[(ours, negotiation, total, before, after)] in ms, one a dial, and
     the same for the least dialler, alternated dial by dial."""
     figures = {"quorline": [], "minimal": []}
+    if answer_after:
+        with open("/tmp/m/delay", "w") as f:
+            f.write(f"dial={answer_after}\n")
     with open(f"{UML_HOME}/password", "w") as f:
         f.write(open("/tmp/password").read())
     os.chmod(f"{UML_HOME}/password", 0o644)
@@ -256,7 +263,9 @@ def uml_wakeups(build, line, minutes):
 
 
 def inside_uml(a):
-    results = uml_overhead(a.build, a.runs)
+    if a.answer_after:
+        print(f"the modem answers {a.answer_after} s after the dial command")
+    results = uml_overhead(a.build, a.runs, a.answer_after)
     for who, figures in results.items():
         print(f"{who}:" if figures else f"{who}: no dial connected")
         for i, name in enumerate(("outside the negotiation (CONNECT to Connected less it)", "pppd's negotiation",
@@ -285,7 +294,8 @@ def boot_uml(a):
     """Runs this script inside the suite's user-mode kernel and prints what it says."""
     here = os.path.dirname(os.path.abspath(__file__))
     build = os.path.abspath(a.build)
-    env = dict(os.environ, QL_BENCH=f"--runs {a.runs} --minutes {a.minutes} --rounds {a.rounds}")
+    env = dict(os.environ, QL_BENCH=f"--runs {a.runs} --minutes {a.minutes} --rounds {a.rounds} "
+                                    f"--answer-after {a.answer_after}")
     p = subprocess.run([os.path.join(here, "..", "tests", "pppd", "uml-run.sh"), build, "measure_line"],
                        capture_output=True, text=True, env=env)
     print(p.stdout, end="")
@@ -300,6 +310,7 @@ def main():
     ap.add_argument("--minutes", type=float, default=1)
     ap.add_argument("--rounds", type=int, default=2)
     ap.add_argument("--uml", action="store_true")
+    ap.add_argument("--answer-after", type=float, default=0)
     ap.add_argument("--inside-uml", action="store_true", help=argparse.SUPPRESS)
     ap.add_argument("--minimal-dial", action="store_true", help=argparse.SUPPRESS)
     a = ap.parse_args()

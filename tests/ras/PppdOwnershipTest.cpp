@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/ras/RasErrors.h"
 #include "ras/PppdFixture.h"
 #include "settings/Registry.h"
@@ -22,6 +24,23 @@ bool WithinSeconds(int seconds, const std::function<bool()>& done) {
         usleep(10000);
     }
     return true;
+}
+
+// The supervisors that parent started (and that have not ended).
+std::vector<pid_t> SupervisorsOf(pid_t parent) {
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream in(process.path() / "stat");
+        std::string stat;
+        if (!std::getline(in, stat) || stat.find(" (quorline-ppp-su) ") == std::string::npos) continue;
+        std::istringstream rest(stat.substr(stat.rfind(')') + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid == parent && state != 'Z') found.push_back(std::stoi(process.path().filename().string()));
+    }
+    return found;
 }
 
 class PppdOwnership : public PppdTest {
@@ -48,6 +67,42 @@ TEST_F(PppdOwnership, ADiallerThatEndsBeforeTheLinkIsUpTakesPppdWithIt) {
     kill(static_cast<pid_t>(tool.processId()), SIGKILL);
     tool.waitForFinished();
     EXPECT_TRUE(WithinSeconds(10, [&] { return !pppd.Alive(); }));
+}
+
+// The supervisor starts before the dial and waits for the line: through the
+// dialogue it holds nothing of the modem (a call that fails there leaves
+// the port to the next at once) and is nowhere in the call's record, and a
+// dialler that ends first leaves it nothing to start. (A dial again here
+// would meet the pseudo-terminal's exclusive use, which, unlike a serial
+// port's, outlasts the killed dialler for all but root.)
+TEST_F(PppdOwnership, TheSupervisorWaitsOutTheDialogueHoldingNothingAndEndsWithADiallerThatEnds) {
+    m_modem.SetResult("555-0100", "");  // the modem still dialling
+    QProcess tool;
+    tool.start(ToolPath(), {"--line", "pppd", "dial", "Modem"});
+    ASSERT_TRUE(tool.waitForStarted());
+    ASSERT_TRUE(tool.waitForReadyRead(10000));
+    const HRASCONN h = std::stoul(tool.readLine().toStdString(), nullptr, 16);
+    const auto dialler = static_cast<pid_t>(tool.processId());
+    std::vector<pid_t> supervisors;
+    ASSERT_TRUE(WithinSeconds(10,
+                              [&] {
+                                  supervisors = SupervisorsOf(dialler);
+                                  return supervisors.size() == 1 && m_modem.Commands().size() == 2;
+                              }))
+        << supervisors.size() << " supervisors, " << m_modem.Commands().size() << " commands";
+    const auto supervisor = ras::ProcessIdentity::Of(supervisors.front());
+    std::error_code error;
+    for (const auto& fd :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(supervisor.pid) + "/fd", error))
+        EXPECT_NE(std::filesystem::read_symlink(fd.path(), error).string(), m_modem.device());
+    const auto record = Record(h);
+    EXPECT_EQ(record.state, RASCS_ConnectDevice);
+    EXPECT_EQ(record.kept.count(ras::kept::kSupervisor), 0u);
+
+    kill(dialler, SIGKILL);
+    tool.waitForFinished();
+    EXPECT_TRUE(WithinSeconds(10, [&] { return !supervisor.Alive(); }));
+    EXPECT_TRUE(StandInRecord().empty());  // pppd never started
 }
 
 TEST_F(PppdOwnership, ALinkThatIsUpOutlivesTheDiallerAndTheToolFindsIt) {

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -114,26 +116,30 @@ std::string SupervisorProgram() {
 
 namespace {
 
-// A pipe whose read end is above the descriptors the child's are moved to,
-// so that none is overwritten; false when there is none.
-bool HighPipe(int fds[2]) {
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    const int readEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 10);
+// A pipe (or, with a socket, a pair of sockets) whose end for the child is
+// above the descriptors the child's are moved to, so that none is
+// overwritten; false when there is none.
+bool HighPair(int fds[2], bool socket) {
+    if (socket ? socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds) != 0 : pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const int childEnd = fcntl(fds[0], F_DUPFD_CLOEXEC, 10);
     close(fds[0]);
-    fds[0] = readEnd;
-    if (readEnd >= 0) return true;
+    fds[0] = childEnd;
+    if (childEnd >= 0) return true;
     close(fds[1]);
     return false;
 }
 
+// The most a line's message holds: its locks' paths.
+constexpr size_t kLineMessage = 8192;
+
 }  // namespace
 
-DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, const std::string& devicePath,
-                       const std::vector<std::string>& locks, const std::string& peer,
-                       const std::string& optionsText, int* owner) {
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, const std::string& devicePath,
+                       const std::string& peer, const std::string& optionsText, int* owner) {
     int pipeFds[2], ownerFds[2];
-    if (!HighPipe(pipeFds)) return ERROR_SUPERVISOR_CANNOT_RUN;
-    if (!HighPipe(ownerFds)) {
+    if (!HighPair(pipeFds, false)) return ERROR_SUPERVISOR_CANNOT_RUN;
+    if (!HighPair(ownerFds, true)) {
         close(pipeFds[0]);
         close(pipeFds[1]);
         return ERROR_SUPERVISOR_CANNOT_RUN;
@@ -152,14 +158,14 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, 
     std::snprintf(handleText, sizeof handleText, "%08x", handle);
     std::vector<std::string> args = {SupervisorProgram(), stateFolder, handleText,
                                      PppdProgram(),       peer,        devicePath};
-    args.insert(args.end(), locks.begin(), locks.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fd, 0);
+    // The line comes later, with StartPppd.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[0], kOptionsFd);
@@ -186,6 +192,60 @@ DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, 
         }
     }).detach();
     return 0;
+}
+
+DWORD StartPppd(int owner, int fd, const std::vector<std::string>& locks) {
+    std::string text;
+    for (const auto& lock : locks) text += lock + '\0';
+    if (text.empty() || text.size() > kLineMessage) return ERROR_SUPERVISOR_CANNOT_RUN;
+    iovec data{text.data(), text.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof fd)] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* c = CMSG_FIRSTHDR(&message);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof fd);
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    // A supervisor that has gone (it could not open the state folder, say)
+    // is an error of the call, not a SIGPIPE of this process.
+    ssize_t sent;
+    while ((sent = sendmsg(owner, &message, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
+    }
+    return sent == static_cast<ssize_t>(text.size()) ? 0 : ERROR_SUPERVISOR_CANNOT_RUN;
+}
+
+bool ReceiveLine(int owner, int* fd, std::vector<std::string>* locks) {
+    std::string text(kLineMessage, '\0');
+    iovec data{text.data(), text.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t got;
+    while ((got = recvmsg(owner, &message, MSG_CMSG_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    *fd = -1;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); got > 0 && c; c = CMSG_NXTHDR(&message, c))
+        if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS && c->cmsg_len == CMSG_LEN(sizeof(int)))
+            std::memcpy(fd, CMSG_DATA(c), sizeof(int));
+    if (got <= 0 || *fd < 0 || (message.msg_flags & (MSG_TRUNC | MSG_CTRUNC))) {
+        if (*fd >= 0) close(*fd);
+        *fd = -1;
+        return false;
+    }
+    locks->clear();
+    text.resize(static_cast<size_t>(got));
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = std::min(text.find('\0', at), text.size());
+        if (end > at) locks->push_back(text.substr(at, end - at));
+    }
+    return !locks->empty();
 }
 
 DWORD PppdMessageCode(const std::string& line) {

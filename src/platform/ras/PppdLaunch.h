@@ -33,8 +33,8 @@ std::string PppdOptionsText(const std::string& user, const std::string& password
 // from. Not /dev/fd/N: pppd is set-user-id and opens the file as the user,
 // who may not open its /proc/self; the supervisor's /proc/PID/fd/N he may.
 std::vector<std::string> PppdArguments(const std::string& peer, const std::string& options);
-// The descriptors of the options pipe, and of the pipe whose other end the
-// dialling process holds, in the supervisor.
+// The descriptors of the options pipe, and of the socket whose other end
+// the dialling process holds, in the supervisor.
 inline constexpr int kOptionsFd = 3;
 inline constexpr int kOwnerFd = 4;
 
@@ -43,13 +43,20 @@ std::string PppdProgram();
 // The supervisor beside the running program (or in the build tree).
 std::string SupervisorProgram();
 
-// Starts the supervisor for the call handle of the state folder, with the
-// device (open as fd, named devicePath) as its standard input and the
-// options on a pipe. 0 or a code; *owner is the end of the pipe that tells
-// the supervisor this process has gone, to be closed once the link is up.
-DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, int fd, const std::string& devicePath,
-                       const std::vector<std::string>& locks, const std::string& peer,
-                       const std::string& optionsText, int* owner);
+// Starts the supervisor for the call handle of the state folder, for the
+// device named devicePath, with the options on a pipe, before the dial: its
+// start-up is over by the time the modem connects. It starts pppd once
+// StartPppd hands it the line; without that it ends, having started
+// nothing. 0 or a code; *owner is this process's end of the socket that
+// tells the supervisor it has gone, to be closed once the link is up.
+DWORD LaunchSupervisor(const std::string& stateFolder, HRASCONN handle, const std::string& devicePath,
+                       const std::string& peer, const std::string& optionsText, int* owner);
+// Hands the connected line (fd) and the locks of its device, which pppd is
+// to hold, to the supervisor at the other end of owner; 0 or a code.
+DWORD StartPppd(int owner, int fd, const std::vector<std::string>& locks);
+// The supervisor's end: the line (close-on-exec) and its locks; false when
+// the dialling process has gone without sending them.
+bool ReceiveLine(int owner, int* fd, std::vector<std::string>* locks);
 
 // The code that a line of pppd's log names as the cause of its end, or 0.
 DWORD PppdMessageCode(const std::string& line);

@@ -65,8 +65,23 @@ class PppdCall : public LineCall {
             return ERROR_BAD_DIAL_STRING;
         }
         ModemPort modem;
+        // The supervisor starts now, so that its start-up is not between the
+        // modem's CONNECT and pppd; it holds the other end of this socket,
+        // which ends it, having started nothing, when this call ends before
+        // it has the line, and ends pppd when this process ends before the
+        // link is up.
+        UniqueFd owner;
+        if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), m_entry.device, m_entry.peer,
+                                       PppdOptionsText(m_request.user, m_request.password), &owner.fd))
+            return e;
         if (DWORD e = modem.Open(m_entry.device, m_entry.speed)) return e;
         if (!p.Reach(RASCS_PortOpened)) return ERROR_USER_DISCONNECTION;
+        // Written down before the dialogue, not after the CONNECT: no
+        // pppd's id is kept yet, so nothing lets these locks go but this
+        // process.
+        p.Keep(kept::kDevice, m_entry.device);
+        p.Keep(kept::kLock, modem.locks().front());
+        if (modem.locks().size() > 1) p.Keep(kept::kAliasLock, modem.locks()[1]);
 
         std::string answer;
         for (const auto& init : m_entry.init) {
@@ -98,16 +113,7 @@ class PppdCall : public LineCall {
 
         // pppd's locks hold pppd's id from here; the supervisor drops them.
         if (!modem.HandOver()) return ERROR_HARDWARE_FAILURE;
-        p.Keep(kept::kDevice, m_entry.device);
-        p.Keep(kept::kLock, modem.locks().front());
-        if (modem.locks().size() > 1) p.Keep(kept::kAliasLock, modem.locks()[1]);
-        // The supervisor ends pppd if this process ends before the link is
-        // up: it holds the other end of this pipe.
-        UniqueFd owner;
-        if (DWORD e = LaunchSupervisor(p.Folder(), p.Handle(), modem.fd(), m_entry.device, modem.locks(),
-                                       m_entry.peer, PppdOptionsText(m_request.user, m_request.password),
-                                       &owner.fd))
-            return e;
+        if (DWORD e = StartPppd(owner.fd, modem.fd(), modem.locks())) return e;
         if (!p.Reach(RASCS_Authenticate)) return ERROR_USER_DISCONNECTION;
         CallRecord outcome;
         const bool ended = p.WaitRecord([&](const CallRecord& r) {

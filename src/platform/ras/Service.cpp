@@ -195,14 +195,16 @@ void Service::RunCall(LocalCall& call, LineCall& lineCall, const PhonebookEntry&
         auto record = m_folder.ReadCall(call.handle);
         over = !record || record->releasing;
         if (!over) {
-            if (result != 0) {
-                record->error = result;
-            } else {
-                record->state = RASCS_Connected;
-                record->connected = WallNow();
-                if (entry.onlineFor > 0) record->dropAt = record->connected + (entry.onlineFor + 999) / 1000;
-            }
-            m_folder.WriteCall(*record);
+            // A line's own process may have written the same already.
+            m_folder.ChangeCall(*record, [&](CallRecord& r) {
+                if (result != 0) {
+                    r.error = result;
+                    return;
+                }
+                r.state = RASCS_Connected;
+                r.connected = WallNow();
+                if (entry.onlineFor > 0) r.dropAt = r.connected + (entry.onlineFor + 999) / 1000;
+            });
         }
     }
     if (over) {

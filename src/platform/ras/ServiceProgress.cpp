@@ -89,10 +89,8 @@ bool Service::Progress::Update(const std::function<void(CallRecord&)>& change) {
         StateFolder::Lock lock(m_service.m_folder);
         auto record = m_service.m_folder.ReadCall(m_call.handle);
         if (record && !record->releasing) {
-            if (change) {
-                change(*record);
-                m_service.m_folder.WriteCall(*record);
-            }
+            // A state the line's own process has passed already changes nothing.
+            if (change) m_service.m_folder.ChangeCall(*record, change);
             return true;
         }
     }

@@ -264,6 +264,13 @@ bool StateFolder::WriteCall(const CallRecord& record) const {
     return WriteFile(CallPath(record.handle), FormatRecord(record));
 }
 
+bool StateFolder::ChangeCall(CallRecord& record, const std::function<void(CallRecord&)>& change) const {
+    const std::string before = FormatRecord(record);
+    change(record);
+    const std::string after = FormatRecord(record);
+    return after == before || WriteFile(CallPath(record.handle), after);
+}
+
 void StateFolder::RemoveCall(HRASCONN handle) const {
     const std::string path = CallPath(handle);
     unlink(path.c_str());

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -46,6 +47,9 @@ class StateFolder {
     std::vector<CallRecord> ReadCalls() const;  // in dialling order
     std::optional<CallRecord> ReadCall(HRASCONN handle) const;
     bool WriteCall(const CallRecord& record) const;
+    // Applies change to the record read and writes it, unless it changed
+    // nothing: each write wakes every process that watches the folder.
+    bool ChangeCall(CallRecord& record, const std::function<void(CallRecord&)>& change) const;
     void RemoveCall(HRASCONN handle) const;  // with its lock files
     // A handle no call has had, and the call's place in dialling order.
     HRASCONN NewHandle(std::uint64_t* seq) const;

@@ -162,7 +162,10 @@ int Dial(const std::string& entry, const std::string& number, bool leave, int ti
         return 1;
     }
     if (o.state == RASCS_Connected) {
+        // Told as it happens, not when the tool's exit flushes its output:
+        // a script waits on the word.
         std::puts("Connected");
+        std::fflush(stdout);
         return 0;
     }
     lock.unlock();

@@ -1,17 +1,21 @@
 // quorline-ppp-supervisor: the parent of pppd for one call of the modem
 // line, started by the Remote Access service in a session of its own so the
-// link outlives the program. It starts pppd on the dialled line (its
-// standard input), reads pppd's log, reaps it, and writes what happens into
-// the call's record: the local IP address when the link is up, the cause
-// pppd's messages name, and pppd's exit status. SIGTERM hangs up: pppd gets
-// SIGTERM, then SIGKILL past a bound. The dialling process ending before
-// the link is up hangs up too. Once pppd has ended, the modem is hung up
-// (ModemHangUp.h) before the device's locks go.
+// link outlives the program. It is started before the dial, so that its own
+// start-up is over when the modem connects, and waits for the dialled line:
+// the dialling process sends it, with the device's locks, once the modem has
+// connected (StartPppd in PppdLaunch.h); when that process ends first, or a
+// signal comes first, it ends having started nothing. It then starts pppd on
+// the line (its standard input), reads pppd's log, reaps it, and writes what
+// happens into the call's record: the local IP address when the link is up,
+// the cause pppd's messages name, and pppd's exit status. SIGTERM hangs up:
+// pppd gets SIGTERM, then SIGKILL past a bound. The dialling process ending
+// before the link is up hangs up too. Once pppd has ended, the modem is hung
+// up (ModemHangUp.h) before the device's locks go.
 //
-// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE [LOCK...]
-// Descriptors: 0 the modem, 3 pppd's options pipe, kept open for pppd to
-// read through /proc, 4 a pipe whose writing end the dialling process
-// holds; any other it was started with is closed.
+// Usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE
+// Descriptors: 3 pppd's options pipe, kept open for pppd to read through
+// /proc, 4 a socket whose other end the dialling process holds; any other
+// it was started with is closed.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -95,6 +99,28 @@ void CloseInherited() {
     for (long fd = kFirst, end = sysconf(_SC_OPEN_MAX); fd < end; ++fd) close(static_cast<int>(fd));
 }
 
+// Waits for the line, which becomes the standard input, and its locks;
+// false when the dialling process has gone first or a signal ends us.
+bool AwaitLine(int signals, int owner, std::vector<std::string>* locks) {
+    for (;;) {
+        pollfd fds[2] = {{signals, POLLIN, 0}, {owner, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (fds[0].revents) {
+            signalfd_siginfo info{};
+            if (read(signals, &info, sizeof info) == sizeof info && info.ssi_signo != SIGCHLD) return false;
+            continue;
+        }
+        int line = -1;
+        if (!ras::ReceiveLine(owner, &line, locks)) return false;
+        const bool moved = dup2(line, 0) == 0;
+        close(line);
+        return moved;
+    }
+}
+
 // The local address in a line of pppd's log, or empty.
 std::string AddressIn(const std::string& line) {
     const size_t at = line.find(kAddressLine);
@@ -108,8 +134,7 @@ std::string AddressIn(const std::string& line) {
 
 int main(int argc, char** argv) {
     if (argc < 6) {
-        std::fprintf(stderr,
-                     "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE [LOCK...]\n");
+        std::fprintf(stderr, "usage: quorline-ppp-supervisor STATE-FOLDER HANDLE PPPD PEER DEVICE\n");
         return 2;
     }
     CloseInherited();
@@ -126,10 +151,13 @@ int main(int argc, char** argv) {
     const std::string handleText = argv[2];
     if (std::from_chars(handleText.data(), handleText.data() + handleText.size(), g_handle, 16).ec !=
             std::errc() ||
-        !g_folder.Open("pppd", "", &why) || signals < 0)
+        !g_folder.Open("pppd", "", &why) || signals < 0 || ownerFd < 0)
         return 2;
     const std::string device = argv[5];
-    const std::vector<std::string> locks(argv + 6, argv + argc);
+    // Nothing of the line is ours until it comes: a call that ends first
+    // leaves nothing here to end or let go.
+    std::vector<std::string> locks;
+    if (!AwaitLine(signals, ownerFd, &locks)) return 0;
     auto release = [&](pid_t pid) {
         ras::ModemHangUp::AfterPppd(device, locks, pid, &ras::ModemHangUp::OpenDevice,
                                     &ras::ModemHangUp::Sleep);
