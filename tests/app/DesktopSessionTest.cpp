@@ -97,15 +97,17 @@ TEST(DesktopSession, WithoutABusNoneIsLaunchedAndTheToolkitKeepsQuiet) {
         _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = read(fds[0], number, sizeof number - 1);
+    // The number and its newline come in two writes: closing the pipe between
+    // them ends the server on the second.
+    std::string number;
+    for (char c; number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n';) number += c;
     close(fds[0]);
-    if (n <= 0) {
+    if (number.empty()) {
         kill(pid, SIGTERM);
         waitpid(pid, nullptr, 0);
         GTEST_SKIP() << "the X server cannot start here";
     }
-    const std::string display = ":" + std::string(number, std::strlen(number) - (number[n - 1] == '\n'));
+    const std::string display = ":" + number;
     // A launcher left by another program for an earlier server of that number is not ours.
     const std::set<pid_t> before = ProcessesOn("dbus-launch", display);
     ProgramRun run({},
