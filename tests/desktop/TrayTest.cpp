@@ -42,11 +42,13 @@ struct TrayDesktop {
     // The tray menu's item by its mnemonic; the popup opens on the right
     // button's release over the icon (the pointer goes away first: a move
     // to where it is already would wait for a motion that never comes).
+    // The pause lets the popup map before its key comes, with room for a
+    // loaded machine (0.4 s was seen too short under CI's load).
     void TrayCommand(const std::string& mnemonic) const {
         DesktopSession::Rect r = session.Geometry(icon);
         session.Run("xdotool mousemove 0 " + std::to_string(session.height() / 2) + " mousemove --sync " +
                     std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) +
-                    " click 3 sleep 0.4 key " + mnemonic);
+                    " click 3 sleep 1.2 key " + mnemonic);
     }
 };
 
